@@ -508,4 +508,15 @@ std::vector<const RegionEntry*> find_regions(std::string_view text) {
   return found == lookup.end() ? std::vector<const RegionEntry*>{} : found->second;
 }
 
+const CountryEntry* place_parts_country(std::span<const std::string> parts) {
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    const CountryEntry* country = find_country(*part);
+    if (country == nullptr) continue;
+    for (const RegionEntry* region : find_regions(*part))
+      if (region->country_code != country->code) return nullptr;
+    return country;
+  }
+  return nullptr;
+}
+
 }  // namespace qvl::core

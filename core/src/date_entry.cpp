@@ -29,7 +29,19 @@ std::string quoted_refusal(std::string_view text, std::string_view reason) {
   return out;
 }
 
-std::string not_recognized(std::string_view text) { return quoted_refusal(text, "is not a recognized date."); }
+// A text that is no date can still be kept as the phrase it is: the
+// refusal says how, unless the text has parentheses of its own.
+std::string not_recognized(std::string_view text) {
+  std::string out = quoted_refusal(text, "is not a recognized date.");
+  if (text.find_first_of("()") == std::string_view::npos) {
+    out += " To keep \"";
+    out += text;
+    out += "\" as written, type it in parentheses: (";
+    out += text;
+    out += ").";
+  }
+  return out;
+}
 std::string missing_year(std::string_view text) { return quoted_refusal(text, "is missing a year."); }
 std::string invalid_calendar_date(std::string_view text) {
   return quoted_refusal(text, "is not a valid calendar date.");
@@ -95,6 +107,36 @@ std::string_view after_calendar_escape(std::string_view text, std::string_view* 
   if (close == std::string_view::npos || close == 3) return text;
   if (escape) *escape = text.substr(0, close + 1);
   return trim_white_space(text.substr(close + 1));
+}
+
+// A calendar named after the date as people write it, "12 Feb 1750
+// (Julian)" or "12 Feb 1750 O.S." (Old Style), read as the calendar escape
+// that GEDCOM writes before it; "N.S." and "(Gregorian)" name the calendar
+// every date has anyway. A parenthesised form right after an INT date is its
+// interpretation text, and a text with an escape of its own keeps it.
+std::string with_calendar_escape(std::string_view text) {
+  struct Marker {
+    std::string_view text;
+    bool julian;
+  };
+  static constexpr Marker markers[] = {
+      {"(julian)", true},    {"julian", true},    {"(o.s.)", true},       {"o.s.", true},       {"o.s", true},
+      {"(old style)", true}, {"old style", true}, {"(gregorian)", false}, {"gregorian", false}, {"(n.s.)", false},
+      {"n.s.", false},       {"n.s", false},      {"(new style)", false}, {"new style", false},
+  };
+  const std::string_view trimmed = trim_white_space(text);
+  if (trimmed.starts_with("@#D")) return std::string(trimmed);
+  const std::string lower = ascii_to_lower(trimmed);
+  for (const Marker& marker : markers) {
+    if (!std::string_view(lower).ends_with(marker.text)) continue;
+    const std::string_view rest = trimmed.substr(0, trimmed.size() - marker.text.size());
+    const std::string_view date = trim_white_space(rest);
+    if (date.empty() || date.size() == rest.size()) continue;
+    const bool interpretation = marker.text.front() == '(' && !date.ends_with(')');
+    if (interpretation && ascii_to_upper(date.substr(0, 4)) == "INT ") continue;
+    return marker.julian ? "@#DJULIAN@ " + std::string(date) : std::string(date);
+  }
+  return std::string(trimmed);
 }
 
 // The text with a leading "int" in capitals: the structure check reads the
@@ -319,9 +361,10 @@ bool is_recognized_date_part(std::string_view text) {
 std::expected<std::optional<DateValue>, std::string> parse_date_input(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return std::optional<DateValue>{};
-  DateValue value = parse_date(with_capital_int(trimmed));
+  const std::string read = with_calendar_escape(trimmed);
+  DateValue value = parse_date(with_capital_int(read));
 
-  const std::string s = ascii_to_upper(tokenize_date_keywords(rewrite_dash_range(trimmed)));
+  const std::string s = ascii_to_upper(tokenize_date_keywords(rewrite_dash_range(read)));
   std::string_view o = after_calendar_escape(s);
   if (o.starts_with("ABT ") || o.starts_with("CAL ") || o.starts_with("EST ")) o.remove_prefix(4);
   if (is_phrase_form(o) && std::holds_alternative<DatePhrase>(value.kind))
@@ -336,7 +379,7 @@ std::expected<std::optional<std::string>, std::string> normalize_date_input(std:
   auto value = parse_date_input(swapped);
   if (!value) return std::unexpected(std::move(value.error()));
   if (!*value) return std::optional<std::string>{};
-  return std::optional<std::string>{entered_date_text(**value, trim_white_space(swapped))};
+  return std::optional<std::string>{entered_date_text(**value, with_calendar_escape(swapped))};
 }
 
 DateCheck check_date_input(std::string_view text, const DateCheckOptions& options) {
@@ -355,7 +398,7 @@ DateCheck check_date_input(std::string_view text, const DateCheckOptions& option
                           std::to_string(*options.double_cutoff) +
                           " are written with both years (Tools \u2192 Options \u2192 Double Dates Cutoff Year).");
   }
-  check.normalized = entered_date_text(value, trim_white_space(t));
+  check.normalized = entered_date_text(value, with_calendar_escape(t));
   return check;
 }
 
@@ -386,8 +429,11 @@ bool apply_double_year(DateValue& value, std::int32_t cutoff) {
   for_each_part(value, [&](DatePart& part) {
     if (!part.year || !part.month) return;
     const bool early = *part.month == 1 || *part.month == 2 || (*part.month == 3 && part.day && *part.day <= 24);
-    const bool calendar = part.calendar == Calendar::Gregorian || part.calendar == Calendar::Julian;
-    if (!early || part.bc || part.dual_year || !calendar || *part.year > 9998 || *part.year >= cutoff) return;
+    // A date marked Julian is already in the reckoning its writer used: a
+    // second year would count the switch of calendars twice.
+    if (!early || part.bc || part.dual_year || part.calendar != Calendar::Gregorian || *part.year > 9998 ||
+        *part.year >= cutoff)
+      return;
     part.dual_year = static_cast<std::int32_t>((static_cast<std::int64_t>(*part.year) + 1) % 100);
     changed = true;
   });

@@ -8,6 +8,9 @@
 #include "qvl/core/unicode.hpp"
 #include "qvl/json/writer.hpp"
 
+#include <span>
+#include <vector>
+
 namespace qvl::json {
 
 const Enumeration<core::NameKind>& Describe<core::NameKind>::enumeration() {
@@ -71,6 +74,53 @@ PersonName new_person_name(std::string_view given, std::string_view surname) {
   name.surname = trimmed_or_absent(surname);
   name.preferred = true;
   return name;
+}
+
+namespace {
+
+// The words that begin a surname rather than end the given names when they
+// stand, in lower case, right before its last word.
+bool is_surname_particle(std::string_view word) {
+  static constexpr std::string_view particles[] = {
+      "af",  "av", "d'", "da", "das", "de", "degli", "dei", "del", "della", "den", "der", "des", "di",  "do",
+      "dos", "du", "la", "le", "les", "lo", "op",    "ten", "ter", "van",   "vom", "von", "zu",  "zum", "zur",
+  };
+  for (std::string_view particle : particles)
+    if (word == particle) return true;
+  return false;
+}
+
+std::string joined_words(std::span<const std::string_view> words) {
+  std::string out;
+  for (std::string_view word : words) {
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  return out;
+}
+
+std::string collapsed(std::string_view text) {
+  const std::vector<std::string_view> words = split_white_space(text);
+  return joined_words(words);
+}
+
+}  // namespace
+
+TypedName split_typed_name(std::string_view text) {
+  // A slash left open runs the surname to the end ("Anna /Lund").
+  const std::size_t open = text.find('/');
+  if (open != std::string_view::npos) {
+    const std::size_t close = text.find('/', open + 1);
+    const std::string_view surname = text.substr(open + 1, close == std::string_view::npos ? close : close - open - 1);
+    const std::string_view after = close == std::string_view::npos ? std::string_view{} : text.substr(close + 1);
+    return TypedName{collapsed(text.substr(0, open)), collapsed(surname), collapsed(after)};
+  }
+  const std::vector<std::string_view> words = split_white_space(text);
+  if (words.size() <= 1) return TypedName{joined_words(words), {}, {}};
+  std::size_t start = words.size() - 1;
+  while (start > 0 && is_surname_particle(words[start - 1])) --start;
+  const std::span<const std::string_view> all(words);
+  return TypedName{joined_words(all.first(start)), joined_words(all.subspan(start)), {}};
 }
 
 std::string person_name_display(const PersonName& name) {

@@ -362,6 +362,29 @@ TEST(FindCountry, MatchesFoldedNamesAndAlternates) {
   }
 }
 
+TEST(PlacePartsCountry, NamesNoCountryForAPartThatIsAlsoARegionOfAnother) {
+  struct Case {
+    std::vector<std::string> parts;
+    std::string code;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {{"Tiflis", "Russia"}, "RU"},
+      {{"Atlanta", "Georgia"}, ""},
+      {{"Georgia"}, ""},
+      {{"Savannah", "Georgia", "USA"}, "US"},
+      {{"Leeds", "England"}, "GB"},
+      {{"London", "England", "United Kingdom"}, "GB"},
+      {{"Springfield", "Illinois"}, ""},
+      {{"Kraków", "Poland", "Nowhere"}, "PL"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts.empty() ? std::string("(none)") : c.parts.front());
+    const CountryEntry* country = place_parts_country(c.parts);
+    EXPECT_EQ(country ? std::string(country->code) : std::string(), c.code);
+  }
+}
+
 TEST(FindRegions, MatchesFoldedNamesAndAbbreviations) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"ny", "New York"},

@@ -150,7 +150,8 @@ TEST(DateCalculator, DateDifferenceRefusalsNameTheDate) {
             "First date: B.C. dates are not supported by the Date Calculator");
   EXPECT_EQ(date_difference("1850", "", false).error(), "Second date: enter a date");
   EXPECT_EQ(date_difference("1850", "Dec 20", false).error(),
-            "Second date: \"Dec 20\" is not a recognized date. " + std::string(date_help_text));
+            "Second date: \"Dec 20\" is not a recognized date. " + std::string(date_help_text) +
+                " To keep \"Dec 20\" as written, type it in parentheses: (Dec 20).");
 }
 
 TEST(DateCalculator, DayCountsAndSpans) {

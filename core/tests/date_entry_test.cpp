@@ -11,7 +11,11 @@ using namespace qvl::core;
 
 const std::string help(date_help_text);
 
-std::string not_recognized(const std::string& text) { return "\"" + text + "\" is not a recognized date. " + help; }
+std::string not_recognized(const std::string& text) {
+  const std::string refusal = "\"" + text + "\" is not a recognized date. " + help;
+  if (text.find_first_of("()") != std::string::npos) return refusal;
+  return refusal + " To keep \"" + text + "\" as written, type it in parentheses: (" + text + ").";
+}
 std::string invalid_date(const std::string& text) { return "\"" + text + "\" is not a valid calendar date. " + help; }
 
 DateCheck accepted(std::string normalized, std::vector<std::string> notes = {}) {
@@ -63,6 +67,15 @@ TEST(DateEntry, ChecksTypedDates) {
       {"Dec 20 BC", dmy, accepted("Dec 20 B.C.")},
       {"1850 and 1860", dmy, refused(not_recognized("1850 and 1860"))},
       {"Christmas 1850", dmy, refused(not_recognized("Christmas 1850"))},
+      // What the date forms do not hold is refused with the way to keep it as a phrase.
+      {"Christmas 1825", dmy,
+       refused("\"Christmas 1825\" is not a recognized date. " + help +
+               " To keep \"Christmas 1825\" as written, type it in parentheses: (Christmas 1825).")},
+      {"1820s", dmy, refused(not_recognized("1820s"))},
+      {"1825?", dmy, refused(not_recognized("1825?"))},
+      {"15 Mai 1825", dmy, refused(not_recognized("15 Mai 1825"))},
+      {"(Christmas 1825)", cutoff, accepted("(Christmas 1825)")},
+      {"(1820s)", dmy, accepted("(1820s)")},
       {"31 Feb 1850", dmy, refused(invalid_date("31 Feb 1850"))},
       {"29 Feb 1900", dmy, refused(invalid_date("29 Feb 1900"))},
       {"29 Feb 2000", dmy, accepted("29 Feb 2000")},
@@ -93,6 +106,23 @@ TEST(DateEntry, ChecksTypedDates) {
       {"@#DJULIAN@ 1750", dmy, accepted("@#DJULIAN@ 1750")},
       {"@#DJULIAN@ abt 1 mar 1750/51", dmy, accepted("@#DJULIAN@ ABT 1 Mar 1750/51")},
       {"@#DGREGORIAN@ 31 DEC 1997", dmy, accepted("31 Dec 1997")},
+      // The calendar named after the date as people write it.
+      {"12 Feb 1750 (Julian)", dmy, accepted("@#DJULIAN@ 12 Feb 1750")},
+      {"12 Feb 1750 O.S.", dmy, accepted("@#DJULIAN@ 12 Feb 1750")},
+      {"12 feb 1750 o.s", dmy, accepted("@#DJULIAN@ 12 Feb 1750")},
+      {"abt Feb 1750 old style", dmy, accepted("@#DJULIAN@ ABT Feb 1750")},
+      {"bet 1700 and 1710 (Julian)", dmy, accepted("@#DJULIAN@ BET 1700 AND 1710")},
+      {"12 Feb 1750 N.S.", dmy, accepted("12 Feb 1750")},
+      {"12 Feb 1750 (Gregorian)", dmy, accepted("12 Feb 1750")},
+      {"INT 1750 (Julian)", dmy, accepted("INT 1750 (Julian)")},
+      {"INT 1750 (a letter) (Julian)", dmy, accepted("@#DJULIAN@ INT 1750 (a letter)")},
+      {"(Julian)", dmy, accepted("(Julian)")},
+      {"30 Feb 1750 (Julian)", dmy, refused(invalid_date("30 Feb 1750 (Julian)"))},
+      {"Feb 1750(Julian)", dmy, refused(not_recognized("Feb 1750(Julian)"))},
+      // A date marked Julian gets no second year; an unmarked one does.
+      {"12 Feb 1750 (Julian)", cutoff, accepted("@#DJULIAN@ 12 Feb 1750")},
+      {"@#DJULIAN@ 12 FEB 1750", cutoff, accepted("@#DJULIAN@ 12 Feb 1750")},
+      {"12 Feb 1750 N.S.", cutoff, accepted("12 Feb 1750/51", {double_note})},
       {"@#DGREGORIAN@ 31 DEC", dmy, refused(not_recognized("@#DGREGORIAN@ 31 DEC"))},
       // A refusal quotes the text after the month-first swap.
       {"2/30/1850", mdy, refused(invalid_date("30/2/1850"))},
@@ -218,6 +248,20 @@ TEST(DateEntry, NormalizesToTheDisplayText) {
     const auto stored = normalize_date_input(typed);
     ASSERT_TRUE(stored.has_value() && stored->has_value()) << typed;
     EXPECT_EQ(parse_date(**stored), parse_date(typed)) << typed;
+    EXPECT_EQ(normalize_date_input(**stored).value(), *stored) << typed;
+  }
+}
+
+TEST(DateEntry, StoresANamedCalendarAsTheDateHoldsIt) {
+  for (const char* typed : {"12 Feb 1750 (Julian)", "12 Feb 1750 O.S.", "@#DJULIAN@ 12 FEB 1750"}) {
+    const auto stored = normalize_date_input(typed);
+    ASSERT_TRUE(stored.has_value() && stored->has_value()) << typed;
+    const DateValue value = parse_date(**stored);
+    ASSERT_TRUE(std::holds_alternative<DateExact>(value.kind)) << typed;
+    const DatePart& part = std::get<DateExact>(value.kind).part;
+    EXPECT_EQ(part.calendar, Calendar::Julian) << typed;
+    EXPECT_EQ(part.year, 1750) << typed;
+    EXPECT_EQ(part.dual_year, std::nullopt) << typed;
     EXPECT_EQ(normalize_date_input(**stored).value(), *stored) << typed;
   }
 }

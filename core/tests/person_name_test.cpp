@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "qvl/json/writer.hpp"
 
 namespace qvl::core {
@@ -29,6 +32,41 @@ TEST(NewPersonName, TrimsAndLeavesEmptyPartsOut) {
   EXPECT_EQ(name.kind, NameKind::Primary);
   EXPECT_TRUE(name.preferred);
   EXPECT_FALSE(name.prefix || name.suffix || name.nickname);
+}
+
+TEST(SplitTypedName, TakesTheSlashedSurnameOrTheLastWordWithItsParticles) {
+  struct Case {
+    std::string typed;
+    std::string given;
+    std::string surname;
+    std::string suffix;
+  };
+  const std::vector<Case> cases = {
+      {"Anna Lund", "Anna", "Lund", ""},
+      {"  Anna  Maria   Lund ", "Anna Maria", "Lund", ""},
+      {"Anna", "Anna", "", ""},
+      {"", "", "", ""},
+      {"Marie Thérèse de la Tour", "Marie Thérèse", "de la Tour", ""},
+      {"Ludwig van Beethoven", "Ludwig", "van Beethoven", ""},
+      {"Johann von der Heide", "Johann", "von der Heide", ""},
+      {"de la Tour", "", "de la Tour", ""},
+      // A capitalised word is a given name, and a particle ends no surname.
+      {"Vincent Van Gogh", "Vincent Van", "Gogh", ""},
+      {"Anna de", "Anna", "de", ""},
+      // The GEDCOM form says where the surname is.
+      {"Jean /de la Fontaine/", "Jean", "de la Fontaine", ""},
+      {"Jean  Baptiste /Fontaine/  Jr", "Jean Baptiste", "Fontaine", "Jr"},
+      {"/Lund/", "", "Lund", ""},
+      {"Anna //", "Anna", "", ""},
+      {"Anna /Lund", "Anna", "Lund", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedName name = split_typed_name(c.typed);
+    EXPECT_EQ(name.given, c.given);
+    EXPECT_EQ(name.surname, c.surname);
+    EXPECT_EQ(name.suffix, c.suffix);
+  }
 }
 
 TEST(PersonNameDisplay, JoinsPartsOrFallsBackToNickname) {

@@ -277,7 +277,7 @@ TEST_F(SmokeTreeAndGedcom, CreatesThenExtendsTheTree) {
   EXPECT_EQ(first.out, "{\"export_551\":{\"families\":1,\"individuals\":2,\"path\":\"" + tree_ +
                            ".export-5.5.1.ged\"},\"export_70\":{\"families\":1,\"individuals\":2,\"path\":\"" + tree_ +
                            ".export-7.ged\"},\"import\":{\"errors\":[],\"families\":1,\"individuals\":2,\"media\":0,"
-                           "\"notes\":0,\"sources\":0},\"stats\":{\"citations\":0,\"facts\":0,\"marriages\":1,"
+                           "\"notes\":0,\"sources\":0},\"stats\":{\"citations\":0,\"facts\":0,\"marriages\":0,"
                            "\"master_sources\":0,\"media\":0,\"notes\":0,\"persons\":2,\"places\":0,"
                            "\"relationships\":1,\"tasks\":0}}\n");
   EXPECT_TRUE(fs::exists(tree_ + ".export-5.5.1.ged"));

@@ -224,22 +224,10 @@ std::expected<void, StoreError> delete_facts_cascade(TreeDocument& doc, const st
   return {};
 }
 
-std::expected<std::int64_t, StoreError> count_relationship_kinds(TreeDocument& doc) {
-  struct KindRow {
-    std::optional<std::string> nature, status;
-  };
-  QVL_TRY(rows,
-          collect_rows<KindRow>(
-              doc, "SELECT nature, status FROM relationship WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL",
-              {}, [](const Row& row) -> std::expected<KindRow, StoreError> {
-                QVL_TRY(nature, row.get_optional_text(0));
-                QVL_TRY(status, row.get_optional_text(1));
-                return KindRow{std::move(nature), std::move(status)};
-              }));
-  std::int64_t spouses = 0;
-  for (const KindRow& row : rows)
-    if (relationship_type_key(row.nature.value_or(""), row.status.value_or("")) == "spouse") ++spouses;
-  return spouses;
+std::expected<std::int64_t, StoreError> count_marriages(TreeDocument& doc) {
+  return query_count(doc,
+                     "SELECT COUNT(*) FROM relationship r WHERE EXISTS (SELECT 1 FROM fact f WHERE "
+                     "f.target_kind='relationship' AND f.target_id=r.id AND f.tag='MARR')");
 }
 
 }  // namespace qvl::store

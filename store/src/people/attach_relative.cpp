@@ -82,20 +82,11 @@ struct Completion {
           refusal(fmt::format("Person #{} no longer exists. Choose another person.", *relative->id)));
     return relative->id;
   }
-  std::vector<std::string_view> words = core::split_white_space(relative->name);
-  if (words.empty()) return PersonId{};
-  std::string given;
-  std::string_view surname;
-  if (words.size() > 1) {
-    surname = words.back();
-    words.pop_back();
-  }
-  for (std::string_view word : words) {
-    if (!given.empty()) given += ' ';
-    given += word;
-  }
+  const core::TypedName typed = core::split_typed_name(relative->name);
+  if (typed.given.empty() && typed.surname.empty() && typed.suffix.empty()) return PersonId{};
   PersonInput input;
-  input.names.push_back(core::new_person_name(given, surname));
+  input.names.push_back(core::new_person_name(typed.given, typed.surname));
+  if (!typed.suffix.empty()) input.names.back().suffix = typed.suffix;
   input.sex = core::parse_sex_letter(relative->sex);
   QVL_TRY(id, insert_person(doc, input));
   QVL_CHECK(refresh_person_summary(doc, id));

@@ -124,8 +124,9 @@ std::expected<std::int64_t, StoreError> create_person_standalone(TreeDocument& d
     QVL_CHECK(insert_fact(doc, fact));
     QVL_CHECK(refresh_person_summary(doc, id));
   }
+  // Both Add Person dialogs ask for a research note.
   if (auto note = trimmed_or_none(request.note))
-    QVL_CHECK(insert_note(doc, core::TargetKind::Person, id, "", *note, false, "plain"));
+    QVL_CHECK(insert_note(doc, core::TargetKind::Person, id, "research", *note, false, "plain"));
   QVL_TRY(after, person_snapshot(doc, id));
   const std::int64_t affected[] = {id};
   QVL_CHECK(record_operation(doc, "create_person", "Add person", affected, RowSnapshot::object(), after));

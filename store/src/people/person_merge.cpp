@@ -4,12 +4,16 @@
 // person and ?2 the duplicate.
 #include "qvl/store/people/person_merge.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "qvl/base/expected_try.hpp"
+#include "qvl/core/date.hpp"
 #include "qvl/json/writer.hpp"
 #include "qvl/store/attachments/attachments.hpp"
 #include "qvl/store/facts/fact_edits.hpp"
@@ -30,29 +34,74 @@ namespace {
 
 using core::TargetKind;
 
-// Two person facts are identical when tag, date text, place and description
-// agree, a missing value counting as empty (place: as -1).
-constexpr std::string_view identical_to_d =
-    "k.target_kind='person' AND k.target_id=?1 AND k.tag=d.tag AND COALESCE(k.date_text,'')=COALESCE(d.date_text,'') "
-    "AND COALESCE(k.place_id,-1)=COALESCE(d.place_id,-1) AND COALESCE(k.description,'')=COALESCE(d.description,'')";
+// One person fact as the merge compares it.
+struct ComparedFact {
+  std::int64_t id = 0;
+  std::string tag;
+  core::DateValue date;
+  std::int64_t place = -1;
+  std::string description;
+};
+
+[[nodiscard]] std::expected<std::vector<ComparedFact>, StoreError> facts_of(TreeDocument& doc, TargetKind kind,
+                                                                            std::int64_t id) {
+  return collect_rows<ComparedFact>(
+      doc,
+      "SELECT id, tag, COALESCE(date_text,''), COALESCE(place_id,-1), COALESCE(description,'') FROM fact "
+      "WHERE target_kind=?1 AND target_id=?2 ORDER BY id",
+      {std::string(core::target_kind_text(kind)), id}, [](const Row& row) -> std::expected<ComparedFact, StoreError> {
+        QVL_TRY(id, row.get_i64(0));
+        QVL_TRY(tag, row.get_text(1));
+        QVL_TRY(date, row.get_text(2));
+        QVL_TRY(place, row.get_i64(3));
+        QVL_TRY(description, row.get_text(4));
+        return ComparedFact{id, std::move(tag), core::parse_date(date), place, std::move(description)};
+      });
+}
+
+// Two person facts are identical when tag, place and description agree (a
+// missing value counting as empty, a missing place as -1) and their dates
+// mean the same date: "8 JAN 1825/26" and "8 Jan 1825/26" are one baptism.
+bool identical_facts(const ComparedFact& a, const ComparedFact& b) {
+  return a.tag == b.tag && a.place == b.place && a.description == b.description && a.date == b.date;
+}
 
 struct FactPair {
   std::int64_t duplicate = 0;
   std::int64_t kept = 0;
 };
 
-[[nodiscard]] std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc,
+// For every fact of the duplicate record, the kept record's first identical fact.
+[[nodiscard]] std::expected<std::vector<FactPair>, StoreError> identical_fact_pairs(TreeDocument& doc, TargetKind kind,
                                                                                     std::int64_t keep,
                                                                                     std::int64_t dup) {
-  std::string sql =
-      "SELECT dup_id, keep_id FROM (SELECT d.id AS dup_id, (SELECT MIN(k.id) FROM fact k WHERE " +
-      std::string(identical_to_d) +
-      ") AS keep_id FROM fact d WHERE d.target_kind='person' AND d.target_id=?2) WHERE keep_id IS NOT NULL";
-  return collect_rows<FactPair>(doc, sql, {keep, dup}, [](const Row& row) -> std::expected<FactPair, StoreError> {
-    QVL_TRY(d, row.get_i64(0));
-    QVL_TRY(k, row.get_i64(1));
-    return FactPair{d, k};
-  });
+  QVL_TRY(kept, facts_of(doc, kind, keep));
+  QVL_TRY(duplicate, facts_of(doc, kind, dup));
+  std::vector<FactPair> pairs;
+  for (const ComparedFact& d : duplicate) {
+    const auto match =
+        std::find_if(kept.begin(), kept.end(), [&](const ComparedFact& k) { return identical_facts(k, d); });
+    if (match != kept.end()) pairs.push_back({d.id, match->id});
+  }
+  return pairs;
+}
+
+// Joins the duplicate record's facts to the kept record's identical ones:
+// their attachments move over (those the kept fact already has stay
+// behind) and the duplicate's facts go. Gives how many were dropped.
+[[nodiscard]] std::expected<std::uint64_t, StoreError> join_identical_facts(TreeDocument& doc, TargetKind kind,
+                                                                            std::int64_t keep, std::int64_t dup) {
+  QVL_TRY(pairs, identical_fact_pairs(doc, kind, keep, dup));
+  std::vector<std::int64_t> dropped_ids;
+  for (const FactPair& pair : pairs) {
+    const LinkTarget from{TargetKind::Fact, pair.duplicate};
+    QVL_CHECK(move_attachments(doc, from, {TargetKind::Fact, pair.kept}, record_attachment_tables));
+    QVL_CHECK(delete_attachments(doc, {&from, 1}, record_attachment_tables));
+    dropped_ids.push_back(pair.duplicate);
+  }
+  QVL_TRY(dropped, execute_sql(doc, "DELETE FROM fact WHERE id IN (SELECT value FROM json_each(?1))",
+                               {nlohmann::json(dropped_ids).dump()}));
+  return static_cast<std::uint64_t>(dropped);
 }
 
 // The couples of the duplicate in one partner slot that take the kept person
@@ -87,6 +136,50 @@ struct Repointed {
   return Repointed{static_cast<std::uint64_t>(changed), static_cast<std::uint64_t>(children)};
 }
 
+// A couple of the duplicate with a partner the kept person has a couple with
+// too ("couple") is the same couple: its children, facts and attachments
+// join the kept couple ("kept"), the natures of each child's two sides
+// swapped when the two persons stand in different slots ("swapped").
+constexpr std::string_view shared_couples =
+    "SELECT d.id, k.id, (d.person1_id=?2) <> (k.person1_id=?1) FROM relationship d JOIN relationship k ON k.id<>d.id "
+    "AND ((d.person1_id=?2 AND ((k.person1_id=?1 AND k.person2_id IS d.person2_id) OR (k.person2_id=?1 AND "
+    "k.person1_id IS d.person2_id))) OR (d.person2_id=?2 AND ((k.person2_id=?1 AND k.person1_id IS d.person1_id) "
+    "OR (k.person1_id=?1 AND k.person2_id IS d.person1_id)))) ORDER BY d.id";
+
+struct SharedCouple {
+  std::int64_t duplicate = 0;
+  std::int64_t kept = 0;
+  bool swapped = false;
+};
+
+[[nodiscard]] std::expected<std::uint64_t, StoreError> join_shared_couples(TreeDocument& doc, std::int64_t keep,
+                                                                           std::int64_t dup) {
+  QVL_TRY(couples, collect_rows<SharedCouple>(doc, shared_couples, {keep, dup},
+                                              [](const Row& row) -> std::expected<SharedCouple, StoreError> {
+                                                QVL_TRY(d, row.get_i64(0));
+                                                QVL_TRY(k, row.get_i64(1));
+                                                QVL_TRY(swapped, row.get_i64(2));
+                                                return SharedCouple{d, k, swapped != 0};
+                                              }));
+  std::uint64_t children = 0;
+  for (const SharedCouple& couple : couples) {
+    QVL_TRY(moved,
+            execute_sql(doc,
+                        "INSERT OR IGNORE INTO child_link(child_id, relationship_id, father_nature, mother_nature, "
+                        "child_order, preferred, private) SELECT child_id, ?1, CASE WHEN ?3 THEN mother_nature ELSE "
+                        "father_nature END, CASE WHEN ?3 THEN father_nature ELSE mother_nature END, child_order, "
+                        "preferred, private FROM child_link WHERE relationship_id=?2 ORDER BY id",
+                        {couple.kept, couple.duplicate, static_cast<std::int64_t>(couple.swapped)}));
+    children += static_cast<std::uint64_t>(moved);
+    QVL_CHECK(join_identical_facts(doc, TargetKind::Relationship, couple.kept, couple.duplicate));
+    QVL_CHECK(execute_sql(doc, "UPDATE fact SET target_id=?1 WHERE target_kind='relationship' AND target_id=?2",
+                          {couple.kept, couple.duplicate}));
+    QVL_CHECK(move_attachments(doc, {TargetKind::Relationship, couple.duplicate},
+                               {TargetKind::Relationship, couple.kept}, record_attachment_tables));
+  }
+  return children;
+}
+
 // The moves and copies of the merge, with the count each one feeds (None:
 // not reported). The first list runs before the couples are re-pointed, the
 // second after.
@@ -99,10 +192,12 @@ struct MergeStatement {
 
 constexpr std::array<MergeStatement, 12> moves_before_couples = {{
     {Count::Facts, "UPDATE fact SET target_id=?1 WHERE target_kind='person' AND target_id=?2"},
+    // A note the kept person already has word for word is not copied twice.
     {Count::Notes,
      "INSERT OR IGNORE INTO note(target_kind, target_id, category, text, private, format) "
-     "SELECT 'person', ?1, category, text, private, format FROM note WHERE target_kind='person' AND target_id=?2 "
-     "ORDER BY id"},
+     "SELECT 'person', ?1, category, text, private, format FROM note d WHERE target_kind='person' AND target_id=?2 "
+     "AND NOT EXISTS (SELECT 1 FROM note k WHERE k.target_kind='person' AND k.target_id=?1 AND k.text IS d.text "
+     "AND k.category IS d.category) ORDER BY id"},
     {Count::None, "DELETE FROM note WHERE target_kind='person' AND target_id=?2"},
     {Count::Citations,
      "INSERT OR IGNORE INTO citation_link(citation_id, target_kind, target_id, certainty, justification) "
@@ -176,20 +271,9 @@ template <std::size_t N>
   const RowSnapshot parts[] = {std::move(keep_before), std::move(dup_before)};
   RowSnapshot before = merge_snapshots(parts);
 
-  QVL_TRY(pairs, identical_fact_pairs(doc, keep, dup));
-  for (const FactPair& pair : pairs) {
-    const LinkTarget from{TargetKind::Fact, pair.duplicate};
-    QVL_CHECK(move_attachments(doc, from, {TargetKind::Fact, pair.kept}, record_attachment_tables));
-    QVL_CHECK(delete_attachments(doc, {&from, 1}, record_attachment_tables));
-  }
-
   MergeResult result;
-  QVL_TRY(dropped, execute_sql(doc,
-                               "DELETE FROM fact WHERE id IN (SELECT d.id FROM fact d WHERE d.target_kind='person' "
-                               "AND d.target_id=?2 AND EXISTS (SELECT 1 FROM fact k WHERE " +
-                                   std::string(identical_to_d) + "))",
-                               {keep, dup}));
-  result.dropped_duplicate_facts = static_cast<std::uint64_t>(dropped);
+  QVL_TRY(dropped, join_identical_facts(doc, TargetKind::Person, keep, dup));
+  result.dropped_duplicate_facts = dropped;
   // The duplicate's names keep their particles under the kept person, whose
   // details they join; the duplicate's own go with it.
   QVL_TRY(particles, kept_surname_particles(doc, std::span<const std::int64_t>(&dup, 1)));
@@ -201,7 +285,8 @@ template <std::size_t N>
           repoint_couples(doc, keep, dup, repoint_second_ids,
                           "UPDATE relationship SET person2_id=?1 WHERE id IN (SELECT value FROM json_each(?2))"));
   result.moved_spouse_links = first.couples + second.couples;
-  result.moved_children = first.children + second.children;
+  QVL_TRY(joined_children, join_shared_couples(doc, keep, dup));
+  result.moved_children = first.children + second.children + joined_children;
   QVL_CHECK(run_statements(doc, moves_after_couples, keep, dup, result));
   for (const auto& [name_id, particle] : particles) QVL_CHECK(keep_surname_particle(doc, keep, name_id, 0, particle));
 
@@ -223,6 +308,14 @@ template <std::size_t N>
   const std::int64_t affected[] = {keep, dup};
   QVL_CHECK(record_genealogy_edit(doc, "merge_person", "Merge person", affected, before, after));
   return result;
+}
+
+[[nodiscard]] std::expected<std::uint64_t, StoreError> fact_citation_count(TreeDocument& doc, std::int64_t person) {
+  QVL_TRY(count, query_integer(doc,
+                               "SELECT COUNT(*) FROM citation_link WHERE target_kind='fact' AND target_id IN "
+                               "(SELECT id FROM fact WHERE target_kind='person' AND target_id=?1)",
+                               {person}));
+  return static_cast<std::uint64_t>(count);
 }
 
 }  // namespace
@@ -249,8 +342,11 @@ std::expected<MergePreview, StoreError> merge_preview_rows(TreeDocument& doc, st
   preview.duplicate_facts = dup.facts;
   preview.keep_notes = keep.notes;
   preview.duplicate_notes = dup.notes;
-  preview.keep_citations = keep.citations;
-  preview.duplicate_citations = dup.citations;
+  // Citations of a person's facts move with the facts: the preview counts them.
+  QVL_TRY(keep_fact_citations, fact_citation_count(doc, keep_id));
+  QVL_TRY(dup_fact_citations, fact_citation_count(doc, duplicate_id));
+  preview.keep_citations = keep.citations + keep_fact_citations;
+  preview.duplicate_citations = dup.citations + dup_fact_citations;
   preview.keep_media = keep.media;
   preview.duplicate_media = dup.media;
   preview.keep_parent_links = keep.parents;

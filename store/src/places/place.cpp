@@ -60,9 +60,7 @@ std::expected<std::optional<std::int64_t>, StoreError> get_or_create_place(TreeD
   std::vector<std::string> parts =
       parsed ? std::move(*parsed) : std::vector<std::string>{core::collapse_white_space(name)};
   std::optional<std::string> country_code;
-  for (auto it = parts.rbegin(); it != parts.rend() && !country_code; ++it) {
-    if (const core::CountryEntry* country = core::find_country(*it)) country_code = std::string(country->code);
-  }
+  if (const core::CountryEntry* country = core::place_parts_country(parts)) country_code = std::string(country->code);
   nlohmann::json hierarchy = parts;
   QVL_CHECK(execute_sql(doc,
                         "INSERT INTO place(name, display_name, hierarchy_json, country_code) "

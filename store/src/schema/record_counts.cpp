@@ -22,8 +22,7 @@ std::expected<TreeCounts, StoreError> count_tree_records(TreeDocument& doc) {
       {&counts.tasks, "SELECT COUNT(*) FROM task"},
   };
   for (const auto& [target, sql] : plain) {
-    // The marriages count is the couples' relationship type, not a COUNT.
-    auto value = sql.empty() ? count_relationship_kinds(doc) : query_count(doc, sql);
+    auto value = sql.empty() ? count_marriages(doc) : query_count(doc, sql);
     if (!value) return std::unexpected(value.error());
     *target = *value;
   }

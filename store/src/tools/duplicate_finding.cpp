@@ -5,7 +5,9 @@
 #include "qvl/store/tools/duplicate_finding.hpp"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/unicode.hpp"
@@ -25,6 +27,7 @@ struct KeyedPerson {
   std::string soundex;
   std::string given_initial;
   std::optional<std::int64_t> birth_year;
+  std::optional<std::int64_t> death_year;
 };
 
 [[nodiscard]] std::expected<KeyedPerson, StoreError> keyed_person_from_row(const Row& row) {
@@ -32,26 +35,73 @@ struct KeyedPerson {
   QVL_TRY(soundex, row.get_text(5));
   QVL_TRY(initial, row.get_text(6));
   QVL_TRY(year, row.get_optional_i64(7));
-  return KeyedPerson{std::move(summary), std::move(soundex), std::move(initial), year};
+  QVL_TRY(death, row.get_optional_i64(8));
+  return KeyedPerson{std::move(summary), std::move(soundex), std::move(initial), year, death};
+}
+
+std::optional<std::int64_t> year_gap(const std::optional<std::int64_t>& a, const std::optional<std::int64_t>& b) {
+  if (!a || !b) return std::nullopt;
+  return *a > *b ? *a - *b : *b - *a;
+}
+
+// Pairs of one individual's records and no one else's: never a parent and
+// child or the two partners of a couple, never two whose births or deaths
+// lie two years or more apart, never one who died before the other was born.
+// Two equal birth texts without a year ("(Christmas 1825)") are the same
+// birth.
+std::optional<DuplicatePair> duplicate_pair(const KeyedPerson& a, const KeyedPerson& b,
+                                            const std::set<std::pair<std::int64_t, std::int64_t>>& related) {
+  if (related.contains({a.summary.id, b.summary.id})) return std::nullopt;
+  const auto births = year_gap(a.birth_year, b.birth_year);
+  const auto deaths = year_gap(a.death_year, b.death_year);
+  if ((births && *births >= 2) || (deaths && *deaths >= 2)) return std::nullopt;
+  if ((a.birth_year && b.death_year && *b.death_year < *a.birth_year) ||
+      (b.birth_year && a.death_year && *a.death_year < *b.birth_year))
+    return std::nullopt;
+  std::optional<bool> same;
+  if (births)
+    same = *births == 0;
+  else if (!a.birth_year && !b.birth_year && a.summary.birth && !a.summary.birth->empty() &&
+           a.summary.birth == b.summary.birth)
+    same = true;
+  return DuplicatePair{a.summary, b.summary, same};
 }
 
 // Appends the pairs of one group until `out` holds `limit` pairs.
-void pair_group(const std::vector<KeyedPerson>& group, std::size_t limit, std::vector<DuplicatePair>& out) {
+void pair_group(const std::vector<KeyedPerson>& group, std::size_t limit,
+                const std::set<std::pair<std::int64_t, std::int64_t>>& related, std::vector<DuplicatePair>& out) {
   const std::size_t kept = std::min(group.size(), max_group_rows);
   for (std::size_t i = 0; i < kept; ++i) {
     for (std::size_t j = i + 1; j < kept; ++j) {
       if (out.size() >= limit) return;
-      const auto& first = group[i].birth_year;
-      const auto& second = group[j].birth_year;
-      std::optional<bool> same;
-      if (first && second) {
-        const std::int64_t gap = *first > *second ? *first - *second : *second - *first;
-        if (gap >= 2) continue;
-        same = gap == 0;
-      }
-      out.push_back({group[i].summary, group[j].summary, same});
+      if (auto pair = duplicate_pair(group[i], group[j], related)) out.push_back(std::move(*pair));
     }
   }
+}
+
+// The persons that are a parent and child or partners of one couple, each
+// pair with the lower id first.
+[[nodiscard]] std::expected<std::set<std::pair<std::int64_t, std::int64_t>>, StoreError> related_persons(
+    TreeDocument& doc) {
+  struct Link {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+  };
+  QVL_TRY(links, collect_rows<Link>(doc,
+                                    "SELECT MIN(x, y), MAX(x, y) FROM (SELECT cl.child_id AS x, r.person1_id AS y "
+                                    "FROM child_link cl JOIN relationship r ON r.id=cl.relationship_id "
+                                    "WHERE r.person1_id IS NOT NULL UNION SELECT cl.child_id, r.person2_id FROM "
+                                    "child_link cl JOIN relationship r ON r.id=cl.relationship_id WHERE "
+                                    "r.person2_id IS NOT NULL UNION SELECT person1_id, person2_id FROM relationship "
+                                    "WHERE person1_id IS NOT NULL AND person2_id IS NOT NULL)",
+                                    {}, [](const Row& row) -> std::expected<Link, StoreError> {
+                                      QVL_TRY(a, row.get_i64(0));
+                                      QVL_TRY(b, row.get_i64(1));
+                                      return Link{a, b};
+                                    }));
+  std::set<std::pair<std::int64_t, std::int64_t>> related;
+  for (const Link& link : links) related.insert({link.a, link.b});
+  return related;
 }
 
 void append_if_not_blank(std::vector<std::string>& list, const std::optional<std::string>& text) {
@@ -75,9 +125,10 @@ struct FactRow {
 
 std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeDocument& doc, std::int64_t limit) {
   const std::size_t wanted = static_cast<std::size_t>(std::max<std::int64_t>(limit, 1));
+  QVL_TRY(related, related_persons(doc));
   QVL_TRY(statement, prepare_statement(doc,
                                        "SELECT id, display_name, sex, birth_display, death_display,\n"
-                                       "       soundex, given_initial, birth_year\n"
+                                       "       soundex, given_initial, birth_year, death_year\n"
                                        "  FROM person WHERE soundex != ''\n"
                                        "  ORDER BY soundex, given_initial, id"));
   std::vector<DuplicatePair> pairs;
@@ -97,12 +148,12 @@ std::expected<std::vector<DuplicatePair>, StoreError> duplicate_candidates(TreeD
     if (!person) continue;
     if (!group.empty() &&
         (group.front().soundex != person->soundex || group.front().given_initial != person->given_initial)) {
-      pair_group(group, wanted, pairs);
+      pair_group(group, wanted, related, pairs);
       group.clear();
     }
     if (group.size() < max_group_rows) group.push_back(std::move(*person));
   }
-  pair_group(group, wanted, pairs);
+  pair_group(group, wanted, related, pairs);
   return pairs;
 }
 

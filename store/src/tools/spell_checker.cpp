@@ -4,6 +4,7 @@
 // failure, because the user asked for a lasting change.
 #include "qvl/store/tools/spell_checker.hpp"
 
+#include "qvl/core/unicode.hpp"
 #include "qvl/core/utf16.hpp"
 #include "qvl/json/writer.hpp"
 
@@ -15,6 +16,20 @@ constexpr std::string_view fallback_language = "en-US";
 
 bool is_shown(CorrectiveAction action) {
   return action == CorrectiveAction::GetSuggestions || action == CorrectiveAction::Replace;
+}
+
+std::string_view primary_subtag(std::string_view tag) { return tag.substr(0, tag.find_first_of("-_")); }
+
+std::optional<std::string> same_language(SpellService& service, std::string_view locale) {
+  const std::string language = core::ascii_to_lower(primary_subtag(locale));
+  if (language.empty()) return std::nullopt;
+  std::optional<std::string> first;
+  for (std::string& tag : service.supported_languages()) {
+    if (core::ascii_to_lower(primary_subtag(tag)) != language) continue;
+    if (core::ascii_iequals(tag, language + "-" + language)) return std::move(tag);
+    if (!first) first = std::move(tag);
+  }
+  return first;
 }
 
 }  // namespace
@@ -30,7 +45,11 @@ SpellChecker* create_spell_checker(SpellService& service, std::optional<std::str
 }
 
 std::optional<std::string> default_spell_language(SpellService& service) {
-  if (auto locale = service.user_locale(); locale && !locale->empty() && service.is_supported(*locale)) return locale;
+  const std::optional<std::string> locale = service.user_locale();
+  if (locale && !locale->empty() && service.is_supported(*locale)) return locale;
+  // The user's language in another region ("de-AT" checked with "de-DE")
+  // before English: the language's own region first, else the first one.
+  if (auto language = same_language(service, locale.value_or(""))) return language;
   if (service.is_supported(fallback_language)) return std::string(fallback_language);
   auto languages = service.supported_languages();
   if (languages.empty()) return std::nullopt;

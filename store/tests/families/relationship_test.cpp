@@ -163,20 +163,17 @@ TEST_F(RelationshipTest, DeletingACoupleTakesItsFactsAndAttachments) {
   EXPECT_EQ(error_text(delete_relationship_row(doc(), couple)), "relationship not found");
 }
 
-TEST_F(RelationshipTest, MarriagesCountOnlySpouseCouples) {
-  const std::pair<const char*, const char*> couples[] = {
-      {"", ""},                   // spouse by default
-      {" SPOUSE ", "partnered"},  // a known nature wins over the status
-      {"", " Partnered"},         // partner
-      {"Friend", ""},             // friend
-      {"cousins", "married"},     // unknown nature: spouse
-  };
-  for (const auto& [nature, status] : couples) {
-    std::int64_t couple = family(person("X"), person("Y"));
-    ok(update_relationship_fields(doc(), couple, status, nature, std::nullopt, std::nullopt));
-  }
-  family(person("Alone"), std::nullopt);  // one partner only: not counted
-  EXPECT_EQ(ok(count_relationship_kinds(doc())), 3);
+TEST_F(RelationshipTest, MarriagesAreTheCouplesWithAMarriageFact) {
+  const std::int64_t married = family(person("X"), person("Y"));
+  const std::int64_t twice = family(person("V"), person("W"));
+  const std::int64_t widow = family(person("Alone"), std::nullopt);
+  family(person("Never"), person("Wed"));  // a couple, not a marriage
+  const std::int64_t engaged = family(person("To"), person("Be"));
+  for (const auto& [couple, tag] :
+       {std::pair{married, "MARR"}, {twice, "MARR"}, {twice, "MARR"}, {widow, "MARR"}, {engaged, "ENGA"}})
+    test_support::exec(doc(), "INSERT INTO fact (target_kind, target_id, tag) VALUES ('relationship', " +
+                                  std::to_string(couple) + ", '" + tag + "')");
+  EXPECT_EQ(ok(count_marriages(doc())), 3);
 }
 
 }  // namespace

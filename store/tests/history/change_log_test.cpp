@@ -93,7 +93,9 @@ TEST(RecordCountsTest, CountsEachKindOfRecord) {
        "INSERT INTO person (id, guid) VALUES (1, 'a'), (2, 'b'), (3, 'c');"
        "INSERT INTO relationship (person1_id, person2_id, nature, status) VALUES (1, 2, '', ''), (1, NULL, '', ''),"
        " (2, 3, ' Partner ', ''), (1, 3, '', 'partnered'), (2, 1, 'SPOUSE', '');"
-       "INSERT INTO fact (target_kind, target_id, tag) VALUES ('person', 1, 'BIRT');"
+       // The marriages are the couples with a marriage fact, whatever their kind.
+       "INSERT INTO fact (target_kind, target_id, tag) VALUES ('person', 1, 'BIRT'), ('relationship', 1, 'MARR'),"
+       " ('relationship', 4, 'MARR'), ('relationship', 4, 'MARR'), ('relationship', 3, 'ENGA');"
        "INSERT INTO master_source (id, title) VALUES (1, 'S');"
        "INSERT INTO citation (master_source_id) VALUES (1), (1);"
        "INSERT INTO note (target_kind, target_id) VALUES ('person', 1);"
@@ -108,7 +110,7 @@ TEST(RecordCountsTest, CountsEachKindOfRecord) {
   EXPECT_EQ(*counts, (TreeCounts{.persons = 3,
                                  .relationships = 5,
                                  .marriages = 2,
-                                 .facts = 1,
+                                 .facts = 5,
                                  .master_sources = 1,
                                  .citations = 2,
                                  .notes = 1,
@@ -118,7 +120,7 @@ TEST(RecordCountsTest, CountsEachKindOfRecord) {
   json::Writer writer;
   writer.value(*counts);
   EXPECT_EQ(writer.text(),
-            "{\"persons\":3,\"relationships\":5,\"marriages\":2,\"facts\":1,\"master_sources\":1,\"citations\":2,"
+            "{\"persons\":3,\"relationships\":5,\"marriages\":2,\"facts\":5,\"master_sources\":1,\"citations\":2,"
             "\"notes\":1,\"media\":1,\"places\":2,\"tasks\":1}");
 
   exec(doc, "DROP TABLE task");

@@ -147,6 +147,9 @@ TEST_F(AttachRelativeTest, TypedNamesAndSexLetters) {
       {"A B", "", "A|B|primary|1|U"},
       {"A B", "?", "A|B|primary|1|U"},
       {"A B", "u", "A|B|primary|1|U"},
+      // The surname with its particles, or between slashes, never the last word alone or the slashes.
+      {"Marie Thérèse de la Tour", "f", "Marie Thérèse|de la Tour|primary|1|F"},
+      {"Jean /de la Fontaine/", "m", "Jean|de la Fontaine|primary|1|M"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + "/" + c.sex);

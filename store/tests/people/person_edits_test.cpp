@@ -95,6 +95,13 @@ TEST_F(PersonEditsTest, AddPersonWritesOnlyTheGivenFactsAndNote) {
             "DEAT:1");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM note WHERE target_id = " + std::to_string(id)), "0");
   EXPECT_EQ(scalar("SELECT death_display FROM person WHERE id = " + std::to_string(id)), "1990");
+
+  // The dialogs' note is a research note.
+  request.note = " Check the 1841 census ";
+  const std::int64_t noted = ok(create_person_standalone(doc(), request));
+  EXPECT_EQ(scalar("SELECT category || ':' || text FROM note WHERE target_kind = 'person' AND target_id = " +
+                   std::to_string(noted)),
+            "research:Check the 1841 census");
 }
 
 TEST_F(PersonEditsTest, RefusalsAndFailuresLeaveTreeAndHistoryUnchanged) {

@@ -145,7 +145,8 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
        fmt::format("{},{}", karl_xena, carl_yara)},
       {"the duplicate's couples with Xena and with Karl are gone",
        fmt::format("SELECT COUNT(*) FROM relationship WHERE id IN ({},{})", carl_xena, karl_carl), "0"},
-      {"marriage of the deleted couple gone", "SELECT COUNT(*) FROM fact WHERE target_kind = 'relationship'", "0"},
+      {"the duplicate's marriage to Xena joins Karl's couple with her",
+       "SELECT group_concat(target_id, ',') FROM fact WHERE target_kind = 'relationship'", std::to_string(karl_xena)},
       {"Zed still a child of Yara's couple",
        "SELECT relationship_id FROM child_link WHERE child_id = " + std::to_string(zed), std::to_string(carl_yara)},
       {"parent links",
@@ -160,6 +161,63 @@ TEST_F(PersonMergeTest, MovesCopiesAndDropsAsOneStepThatUndoesAndRedoesExactly) 
 
   std::string after = dump_tree(doc());
   test_support::expect_undo_redo(doc(), before, after);
+}
+
+// What the two records of one person share joins: a baptism whose date is
+// written in another case, a note word for word, and the couple with the
+// same wife, whose children and marriage go to the kept couple.
+TEST_F(PersonMergeTest, WhatBothRecordsShareJoins) {
+  const std::int64_t james = person("James", "Whitaker", core::Sex::Male);
+  const std::int64_t jim = person("James", "Whitaker", core::Sex::Male);
+  const std::int64_t mary = person("Mary");
+  const std::int64_t ann = person("Ann");
+  const std::int64_t kept_baptism = fact(james, "BAPM", "8 JAN 1825/26");
+  const std::int64_t dup_baptism = fact(jim, "BAPM", "8 Jan 1825/26");
+  fact(jim, "BAPM", "9 Jan 1825/26");
+  const std::int64_t kept_couple = family(james, mary);
+  const std::int64_t dup_couple = family(mary, jim, {ann});
+  exec(doc(), fmt::format("INSERT INTO note (target_kind, target_id, text) VALUES ('person', {k}, 'Weaver'), "
+                          "('person', {d}, 'Weaver'), ('person', {d}, 'Weaver of Leeds');"
+                          "INSERT INTO fact (target_kind, target_id, tag, date_text) VALUES ('relationship', {dc}, "
+                          "'MARR', '1850'), ('relationship', {kc}, 'MARR', '1850');"
+                          "UPDATE child_link SET father_nature = CASE WHEN r.person1_id = {mary} THEN 'adopted' "
+                          "ELSE father_nature END, mother_nature = CASE WHEN r.person2_id = {mary} THEN 'adopted' "
+                          "ELSE mother_nature END FROM relationship r WHERE r.id = child_link.relationship_id "
+                          "AND child_id = {ann}",
+                          fmt::arg("k", james), fmt::arg("d", jim), fmt::arg("dc", dup_couple),
+                          fmt::arg("kc", kept_couple), fmt::arg("ann", ann), fmt::arg("mary", mary)));
+  const std::string before = dump_tree(doc());
+  const MergeResult result = ok(merge_person_edit(doc(), james, jim));
+  EXPECT_EQ(result.dropped_duplicate_facts, 1u);
+  EXPECT_EQ(result.moved_notes, 1u);
+  EXPECT_EQ(result.moved_children, 1u);
+  const std::string k = std::to_string(james);
+  struct Check {
+    std::string what, sql, value;
+  } checks[] = {
+      {"one baptism of each date", listed("date_text", "fact WHERE tag = 'BAPM' AND target_id = " + k + " ORDER BY id"),
+       "8 JAN 1825/26,9 Jan 1825/26"},
+      {"the duplicate's baptism dropped", "SELECT COUNT(*) FROM fact WHERE id = " + std::to_string(dup_baptism), "0"},
+      {"the kept baptism stays", "SELECT target_id FROM fact WHERE id = " + std::to_string(kept_baptism), k},
+      {"one note of each text",
+       listed("text", "note WHERE target_kind = 'person' AND target_id = " + k + " ORDER BY id"),
+       "Weaver,Weaver of Leeds"},
+      {"one couple with Mary",
+       listed("id", "relationship WHERE " + std::to_string(mary) + " IN (person1_id, person2_id) ORDER BY id"),
+       std::to_string(kept_couple)},
+      {"Ann is a child of the kept couple, still adopted on Mary's side",
+       fmt::format("SELECT cl.relationship_id || ':' || CASE WHEN r.person1_id = {} THEN cl.father_nature ELSE "
+                   "cl.mother_nature END FROM child_link cl JOIN relationship r ON r.id = cl.relationship_id "
+                   "WHERE cl.child_id = {}",
+                   mary, ann),
+       fmt::format("{}:adopted", kept_couple)},
+      {"one marriage",
+       listed("target_id",
+              fmt::format("fact WHERE tag = 'MARR' AND target_id IN ({}, {}) ORDER BY id", kept_couple, dup_couple)),
+       std::to_string(kept_couple)},
+  };
+  for (const Check& check : checks) EXPECT_EQ(of(check.sql), check.value) << check.what;
+  test_support::expect_undo_redo(doc(), before, dump_tree(doc()));
 }
 
 // A name of the duplicate keeps the particle its SPFX line named: the line
@@ -206,7 +264,7 @@ TEST_F(PersonMergeTest, PreviewShowsBothPersonsTheirCountsAndTheConflicts) {
                                  preview.keep_parent_links, preview.duplicate_parent_links,
                                  preview.keep_spouse_links, preview.duplicate_spouse_links,
                                  preview.duplicate_children};
-  const std::int64_t expected[] = {1, 3, 0, 2, 1, 2, 1, 1, 1, 2, 2, 3, 1};
+  const std::int64_t expected[] = {1, 3, 0, 2, 2, 4, 1, 1, 1, 2, 2, 3, 1};
   EXPECT_TRUE(std::equal(std::begin(counts), std::end(counts), std::begin(expected)));
   EXPECT_EQ(preview.conflicts,
             (std::vector<std::string>{

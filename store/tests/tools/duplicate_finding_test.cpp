@@ -69,6 +69,29 @@ TEST_F(DuplicateFinding, GroupsAndBirthYears) {
                                "\"same_birth_year\":true}]");
 }
 
+// A father and his son of the same name are two people, and so are a
+// husband and wife, and two whose lives cannot have been one; two equal
+// birth phrases are one birth.
+TEST_F(DuplicateFinding, NeverPairsRelativesOrLivesThatCannotBeOne) {
+  auto id = [](std::int64_t x) { return std::to_string(x); };
+  const auto father = born("James", "Whitaker", 1750);
+  const auto son = person("James", "Whitaker");  // baptised, no birth year
+  family(father, std::nullopt, {son});
+  family(person("Jan", "Holm"), person("Jane", "Holm"));
+  const auto elder = person("Thomas", "Lund");
+  fact(elder, "DEAT", "1760");
+  const auto younger = born("Tom", "Lund", 1790);
+  const auto later = person("Ted", "Lund");
+  fact(later, "DEAT", "1830");
+  const auto anna = person("Anna", "Berg");
+  const auto anne = person("Anne", "Berg");
+  for (const auto who : {anna, anne}) fact(who, "BIRT", "(Christmas 1825)");
+  // Berg, Holm, Lund, Whitaker: Thomas died before Tom was born and thirty
+  // years before Ted died.
+  EXPECT_EQ(pairs(100),
+            (std::vector<std::string>{id(anna) + "-" + id(anne) + ":1", id(younger) + "-" + id(later) + ":n"}));
+}
+
 TEST_F(DuplicateFinding, LargeGroupPairsOnlyItsLowestHundred) {
   std::vector<std::int64_t> ids;
   for (int i = 0; i < 150; ++i) ids.push_back(born("Karl", "Lund", 1800));

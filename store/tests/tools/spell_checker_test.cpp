@@ -55,7 +55,7 @@ class ScriptedService final : public SpellService {
   }
 };
 
-TEST(SpellChecker, DefaultLanguagePrefersTheLocaleThenEnglishThenTheFirst) {
+TEST(SpellChecker, DefaultLanguagePrefersTheLocaleThenItsLanguageThenEnglishThenTheFirst) {
   struct Case {
     std::optional<std::string> locale;
     std::vector<std::string> languages;
@@ -64,6 +64,10 @@ TEST(SpellChecker, DefaultLanguagePrefersTheLocaleThenEnglishThenTheFirst) {
   const Case cases[] = {
       {"de-DE", {"de-DE", "en-US"}, "de-DE"},
       {"fr-FR", {"de-DE", "en-US"}, "en-US"},
+      // The user's language in another region comes before English.
+      {"de-AT", {"de-CH", "de-DE", "en-US"}, "de-DE"},
+      {"en-AU", {"de-DE", "en-GB", "en-US"}, "en-GB"},
+      {"pt-BR", {"en-US", "pt-PT"}, "pt-PT"},
       {std::nullopt, {"de-DE", "nl-NL"}, "de-DE"},
       {"", {"nl-NL"}, "nl-NL"},
       {"en-US", {}, std::nullopt},

@@ -2,11 +2,12 @@
 // the online geocoder only when the user has allowed it or asks once; the
 // ranking that decides whether a found location may be saved without
 // asking; and the short texts that say how a place was located.
-import { localPlaceSearch, savePlace, type Place } from "../api/commands";
+import { localPlaceSearch } from "../api/commands";
 import { coordinateText, hasCoordinates, roundCoordinate, type Located } from "./coordinates";
 import { geocode, LocationSearchError, normalizePart, queryParts, sameLocation } from "./geocoder";
 import type { AutoLocationState, LocationMatch, LocationResult } from "./locationMatch";
 import { onlineServices } from "./onlineServices";
+import { contextOf, type PlaceContext, type TreeKnowledge } from "./placeContext";
 
 export const SHORT_QUERY_TEXT = "Enter at least two characters to find a location.";
 const TIMEOUT_TEXT = "Location search timed out. Try again or enter coordinates manually.";
@@ -126,104 +127,97 @@ export async function locatePlaceName(name: string, signal?: AbortSignal, option
 }
 
 /**
- * The names a tree uses above its places: every part after the first of a
- * place's name or hierarchy, normalised. A name among them is an area of
- * the tree's own, not a town.
- */
-export function treeJurisdictions(places: readonly PlaceRecord[]): Set<string> {
-  const names = new Set<string>();
-  for (const place of places) {
-    for (const parts of [queryParts(place.name), place.hierarchy ?? []]) {
-      for (const part of parts.slice(1)) {
-        const key = normalizePart(part);
-        if (key !== "") names.add(key);
-      }
-    }
-  }
-  return names;
-}
-
-/**
  * Whether what the tree knows of the place says the match is another place:
- * its recorded country differs, or the place is a single name the tree uses
+ * its recorded country differs; the place is a single name the tree uses
  * as a jurisdiction ("Prague, Bohemia") and the match is a locality, not the
- * index's exact answer for that area.
+ * index's exact answer for that area; or the match's country is none of the
+ * countries of the place's persons and families ("Castile" for a queen of
+ * England). A match that the place's context supports is never contradicted
+ * by the tree's jurisdictions.
  */
-function contradictsPlace(place: PlaceRecord, match: LocationMatch, jurisdictions: ReadonlySet<string>): boolean {
+function contradictsPlace(place: PlaceRecord, match: LocationMatch, knowledge: TreeKnowledge): boolean {
   const recorded = place.country_code?.trim().toUpperCase();
   if (recorded && match.country_code && recorded !== match.country_code) return true;
   const parts = queryParts(place.name);
-  return parts.length === 1 && jurisdictions.has(normalizePart(parts[0]!)) && !match.exact && match.online !== true;
+  if (parts.length !== 1 || match.online === true) return false;
+  const context = contextOf(place, knowledge);
+  if (support(match, context) > 0) return false;
+  return (knowledge.jurisdictions.has(normalizePart(parts[0]!)) && !match.exact) || context.countries.size > 0;
 }
 
-/** How many of the areas the match lies in (the divisions and country of its label) the tree names. */
-function treeSupport(match: LocationMatch, jurisdictions: ReadonlySet<string>): number {
-  return queryParts(match.label)
+/** How much the place's context confirms the match: the areas of its label the context names, at least 1 for its country. */
+function support(match: LocationMatch, context: PlaceContext): number {
+  const named = queryParts(match.label)
     .slice(1)
-    .filter((part) => jurisdictions.has(normalizePart(part))).length;
+    .filter((part) => context.parts.has(normalizePart(part))).length;
+  if (named > 0) return named;
+  return match.country_code !== null && context.countries.has(match.country_code) ? 1 : 0;
 }
 
 // Matches this close together are one place found twice (the index and
-// the online geocoder, or two spellings of one town).
+// the online geocoder, a city and the division of its name, or two
+// spellings of one town).
 const SAME_PLACE_DEGREES = 0.5;
+
+function samePlace(a: LocationMatch, b: LocationMatch): boolean {
+  return Math.abs(a.latitude - b.latitude) <= SAME_PLACE_DEGREES && Math.abs(a.longitude - b.longitude) <= SAME_PLACE_DEGREES;
+}
 
 /**
  * For a single name that several localities share ("Hanover": in Germany,
- * Jamaica and a dozen states), the match the tree supports, or null when
- * it supports none or several different places. The index's exact answer
- * for a country stays as it is; its answer for a first-level division (the
+ * Jamaica and a dozen states), the match that the place's own parents and
+ * the other places of its persons and families support, or null when they
+ * support none or several different places; the matches keep the index's
+ * order otherwise, the best-known first. The index's exact answer for a
+ * country stays as it is; its answer for a first-level division (the
  * Jamaican parish Hanover) is one of the namesakes, and even beside a
- * single town of its name it is kept for review once the tree's places lie
+ * single town of its name it is kept for review once the context lies
  * nearer that town.
  */
-function supportedSharedMatch(
-  name: string,
-  result: LocationResult,
-  jurisdictions: ReadonlySet<string>,
-): { shared: boolean; match: LocationMatch | null } {
-  const parts = queryParts(name).map(normalizePart);
+function supportedSharedMatch(place: PlaceRecord, result: LocationResult, context: PlaceContext): { shared: boolean; match: LocationMatch | null } {
+  const parts = queryParts(place.name).map(normalizePart);
   const candidates = result.matches.filter((match) => !match.approximate);
   const exact = candidates[0]?.exact ? candidates[0] : undefined;
   const namesakes = candidates.filter((match) => match !== exact && normalizePart(queryParts(match.label)[0] ?? "") === parts[0]);
   const country = exact !== undefined && queryParts(exact.label).length < 2;
   if (parts.length !== 1 || country) return { shared: false, match: null };
-  // The best supported: a county and state the tree names beat a country alone.
-  const support = candidates.map((match) => treeSupport(match, jurisdictions));
-  const most = Math.max(0, ...support);
-  const supported = most === 0 ? [] : candidates.filter((_, index) => support[index] === most);
-  const first = supported[0];
-  const onePlace =
-    first !== undefined &&
-    supported.every(
-      (match) => Math.abs(match.latitude - first.latitude) <= SAME_PLACE_DEGREES && Math.abs(match.longitude - first.longitude) <= SAME_PLACE_DEGREES,
-    );
-  if (namesakes.length >= 2) return { shared: true, match: onePlace ? first : null };
-  if (exact !== undefined && namesakes.length === 1 && most > treeSupport(exact, jurisdictions)) return { shared: true, match: null };
+  const first = candidates[0];
+  const onePlace = first !== undefined && candidates.every((match) => samePlace(match, first));
+  if (onePlace) return { shared: false, match: null };
+  // The best supported: a county and state the context names beat a country alone.
+  const supports = candidates.map((match) => support(match, context));
+  const most = Math.max(0, ...supports);
+  const supported = most === 0 ? [] : candidates.filter((_, index) => supports[index] === most);
+  const best = supported[0];
+  const agreed = best !== undefined && supported.every((match) => samePlace(match, best));
+  if (namesakes.length >= 2) return { shared: true, match: agreed ? best : null };
+  if (exact !== undefined && namesakes.length === 1 && most > support(exact, context)) return { shared: true, match: null };
   return { shared: false, match: null };
 }
 
 /**
  * `locatePlaceName` for a place of the tree. A single name that several
- * localities share is sure only when the tree's other places or the place's
- * own parents support one of them, which then comes first; a contradicted
- * best match is kept for review, never saved.
+ * localities share is sure only when the place's parents or the other
+ * places of its persons and families support one of them, which then comes
+ * first; otherwise it is kept for review with the index's best-known
+ * reading first. A contradicted best match is kept for review, never saved.
  */
 export async function locatePlace(
   place: PlaceRecord,
-  jurisdictions: ReadonlySet<string>,
+  knowledge: TreeKnowledge,
   signal?: AbortSignal,
   options: SearchOptions = {},
 ): Promise<LocationResult | null> {
   let result = await locatePlaceName(place.name, signal, options);
-  if (!result) return result;
-  const shared = supportedSharedMatch(place.name, result, jurisdictions);
+  if (!result || result.approximate) return result;
+  const shared = supportedSharedMatch(place, result, contextOf(place, knowledge));
   if (shared.shared) {
     const supported = shared.match;
     result = supported
       ? { ...result, matches: [supported, ...result.matches.filter((match) => match !== supported)], confident: true, saveable: true }
       : { ...result, confident: false, saveable: false };
   }
-  if (!result.saveable || !contradictsPlace(place, result.matches[0]!, jurisdictions)) return result;
+  if (!result.saveable || !contradictsPlace(place, result.matches[0]!, knowledge)) return result;
   return { ...result, confident: false, saveable: false };
 }
 
@@ -276,10 +270,6 @@ export function locatedPlace(place: PlaceRecord, match: LocationMatch): PlaceRec
     longitude: roundCoordinate(match.longitude),
     country_code: match.country_code ?? place.country_code ?? null,
   };
-}
-
-export function saveLocatedPlace(place: PlaceRecord, match: LocationMatch): Promise<null> {
-  return savePlace({ input: locatedPlace(place, match) as unknown as Place });
 }
 
 /** The place's coordinates are exactly those its automatic location saved. */

@@ -119,6 +119,7 @@ export function formatSimpleDate(text: string, options: DateFormatOptions = date
 }
 
 const GREGORIAN_ESCAPE = /^@#DGREGORIAN@\s*/i;
+const JULIAN_ESCAPE = /^@#DJULIAN@\s*/i;
 const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
 const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
 const QUALIFIED = /^(ABT|BEF|AFT|CAL|EST|FROM|TO)\s+(.+)$/i;
@@ -151,6 +152,12 @@ export function formatDate(text: string, options: DateFormatOptions = dateFormat
   // The Gregorian calendar is every date's own: its escape says nothing.
   const trimmed = text.trim().replace(GREGORIAN_ESCAPE, "");
   if (trimmed === "") return "";
+  // A Julian date says so in words after it, as the date fields read it back.
+  const julian = JULIAN_ESCAPE.exec(trimmed);
+  if (julian) {
+    const shown = formatDate(trimmed.slice(julian[0].length), options);
+    return shown === "" ? "" : `${shown} (Julian)`;
+  }
   const phrase = PHRASE.exec(trimmed);
   if (phrase) return phrase[1]!;
   const range = RANGE.exec(trimmed);

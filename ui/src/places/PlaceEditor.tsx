@@ -10,11 +10,12 @@ import { useCommandQuery } from "../api/hooks";
 import { Card } from "../kit/Card";
 import { coordinateText, hasCoordinates, parseCoordinates } from "../geo/coordinates";
 import { autoLocationState, type LocationMatch } from "../geo/locationMatch";
-import { isCancelled, locatePlace, locatePlaceName, saveLocatedPlace, savedAutomatically, searchErrorText, searchesOnline, usingMatchText, treeJurisdictions, withTimeout, type PlaceRecord } from "../geo/locationSearch";
+import { isCancelled, locatePlace, locatePlaceName, savedAutomatically, searchErrorText, searchesOnline, usingMatchText, withTimeout, type PlaceRecord } from "../geo/locationSearch";
+import { treeKnowledge } from "../geo/placeContext";
 import { LocationSearch } from "../map/LocationSearch";
 import { PlacesMap } from "../map/PlacesMap";
 import { RecordAttachments } from "../panels/RecordAttachments";
-import { autoState, markLookedUp, recordAutoState, releaseLookup, useAutoLocations, wasLookedUp } from "./autoLocation";
+import { autoState, markShown, recordAutoState, releaseShown, useAutoLocations, wasLookedUp, wasShown } from "./autoLocation";
 import { AutoLocationStatus } from "./AutoLocationStatus";
 import { coordinateFieldText, draftOf, placeToSave, type PlaceDraft } from "./placeDraft";
 import { PlaceMergeTools, type PlaceMerge } from "./PlaceMergeTools";
@@ -63,11 +64,9 @@ export function PlaceEditor(props: PlaceEditorProps) {
   const [message, setMessage] = useState<string | null>(null);
   const [finding, setFinding] = useState(false);
   const [wide, setWide] = useState(jurisdiction);
-  const dirtyRef = useRef(false);
   const nameRef = useRef(place.name);
   const authority = useCommandQuery<PlaceAuthority>("place_authority", { id: place.id }, revision, !jurisdiction);
   const dirty = JSON.stringify(draft) !== JSON.stringify(original);
-  dirtyRef.current = dirty;
   nameRef.current = draft.name;
   const state = jurisdiction ? undefined : autoState(place.id);
 
@@ -82,10 +81,11 @@ export function PlaceEditor(props: PlaceEditorProps) {
     setMessage(usingMatchText(match, extra));
   };
 
-  // Looks a place without coordinates up once while the page lives.
+  // Looks a place without coordinates up once while the page lives. Viewing
+  // never writes: a sure match only fills the fields, for the user to save.
   useEffect(() => {
-    if (jurisdiction || hasCoordinates(place) || wasLookedUp(place.id)) return;
-    markLookedUp(place.id);
+    if (jurisdiction || hasCoordinates(place) || wasLookedUp(place.id) || wasShown(place.id)) return;
+    markShown(place.id);
     const controller = new AbortController();
     const limit = withTimeout(controller.signal, AUTO_TIME_LIMIT_MS);
     const online = searchesOnline();
@@ -93,22 +93,22 @@ export function PlaceEditor(props: PlaceEditorProps) {
     setFinding(true);
     void (async () => {
       try {
-        const result = await locatePlace(place, treeJurisdictions(places), limit.signal);
+        const result = await locatePlace(place, await treeKnowledge(places), limit.signal);
         if (controller.signal.aborted || nameRef.current !== asked) return;
         const found = autoLocationState(result, online);
         if (!result || !found.best) return recordAutoState(place.id, found);
         if (!result.saveable) return recordAutoState(place.id, { ...found, review: !result.approximate });
-        if (dirtyRef.current) {
-          setDraft((before) => {
-            if (before.latitude.trim() !== "" || before.longitude.trim() !== "") return before;
-            setMessage(`Found ${found.best!.label}. Save place to keep this location.`);
-            return { ...before, latitude: coordinateFieldText(found.best!.latitude), longitude: coordinateFieldText(found.best!.longitude) };
-          });
-          return recordAutoState(place.id, found);
-        }
-        await saveLocatedPlace(place, found.best);
-        recordAutoState(place.id, { ...found, saved: true });
-        onChanged();
+        setDraft((before) => {
+          if (before.latitude.trim() !== "" || before.longitude.trim() !== "") return before;
+          setMessage(`Found ${found.best!.label}. Save place to keep this location.`);
+          return {
+            ...before,
+            latitude: coordinateFieldText(found.best!.latitude),
+            longitude: coordinateFieldText(found.best!.longitude),
+            ...(found.best!.country_code && before.countryCode.trim() === "" ? { countryCode: found.best!.country_code } : {}),
+          };
+        });
+        recordAutoState(place.id, found);
       } catch (failure) {
         if (isCancelled(failure, limit.signal)) return;
         recordAutoState(place.id, { ...autoLocationState(null, online), error: searchErrorText(failure, limit.signal) });
@@ -120,7 +120,7 @@ export function PlaceEditor(props: PlaceEditorProps) {
     return () => {
       if (controller.signal.aborted) return;
       controller.abort();
-      if (!autoState(place.id)) releaseLookup(place.id);
+      if (!autoState(place.id)) releaseShown(place.id);
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- The lookup belongs to the place, not to each edit of it.
   }, [place.id, jurisdiction]);

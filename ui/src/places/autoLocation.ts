@@ -6,7 +6,10 @@ import { useSyncExternalStore } from "react";
 import { coalesced } from "../kit/coalesced";
 import type { AutoLocationState } from "../geo/locationMatch";
 
+// Looked up by a bulk run: such a place no longer counts as unmapped. A
+// place only viewed is looked up too, but apart: viewing changes no count.
 const lookedUp = new Set<number>();
+const shown = new Set<number>();
 const states = new Map<number, AutoLocationState>();
 const listeners = new Set<() => void>();
 let version = 0;
@@ -37,6 +40,19 @@ export function releaseLookup(id: number): void {
   changed();
 }
 
+export function wasShown(id: number): boolean {
+  return shown.has(id);
+}
+
+export function markShown(id: number): void {
+  shown.add(id);
+}
+
+/** An abandoned lookup of a viewed place: it may be tried again. */
+export function releaseShown(id: number): void {
+  shown.delete(id);
+}
+
 export function autoState(id: number): AutoLocationState | undefined {
   return states.get(id);
 }
@@ -48,6 +64,7 @@ export function recordAutoState(id: number, state: AutoLocationState): void {
 
 export function forgetAutoLocations(): void {
   lookedUp.clear();
+  shown.clear();
   states.clear();
   changed();
 }

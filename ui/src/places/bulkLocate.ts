@@ -9,7 +9,8 @@ import { locatePlaces, type Place } from "../api/commands";
 import { hasCoordinates } from "../geo/coordinates";
 import { LocationSearchError } from "../geo/geocoder";
 import { autoLocationState, type AutoLocationState } from "../geo/locationMatch";
-import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, treeJurisdictions, type PlaceRecord } from "../geo/locationSearch";
+import { isCancelled, locatedPlace, locatePlace, NETWORK_TEXT, searchErrorText, searchesOnline, type PlaceRecord } from "../geo/locationSearch";
+import { treeKnowledge } from "../geo/placeContext";
 import { markLookedUp, recordAutoState, releaseLookup, SCREEN_FOLLOWS_MS, wasLookedUp } from "./autoLocation";
 import { formatCount } from "../kit/counts";
 import { coalesced } from "../kit/coalesced";
@@ -69,7 +70,7 @@ export async function locateAll(
   tree: readonly PlaceRecord[] = places,
 ): Promise<BulkCounts> {
   const online = searchesOnline();
-  const jurisdictions = treeJurisdictions(tree);
+  const knowledge = await treeKnowledge(tree);
   const counts: BulkCounts = { located: 0, noMatch: 0, approximate: 0, possible: 0, stopped: null, online };
   const found: { place: PlaceRecord; state: AutoLocationState }[] = [];
   for (const [index, place] of places.entries()) {
@@ -79,7 +80,7 @@ export async function locateAll(
     markLookedUp(place.id);
     onProgress(index + 1, places.length);
     try {
-      const result = await locatePlace(place, jurisdictions, signal);
+      const result = await locatePlace(place, knowledge, signal);
       const state = autoLocationState(result, online);
       if (!result) counts.noMatch += 1;
       else if (!result.saveable) {

@@ -167,23 +167,19 @@ test("the bulk locate takes names of countries and divisions as those areas, in 
     await treeShown(page, "Smoke");
     const unmapped = (await app.call("list_places", { limit: 10000 })).filter((place) => place.latitude === null);
     assert.equal(unmapped.length, AREA_NAMES.length + 2);
-    // The first place opens with the workspace and is looked up on its own
-    // ("Save place"); the button then counts the others.
+    // The first place opens with the workspace and is looked up, but
+    // viewing it writes nothing: the button still counts it.
     await page.keyboard.press("Control+3");
     const first = unmapped.map((place) => place.name).sort((a, b) => a.localeCompare(b))[0];
     assert.equal(first, "Belgium");
-    for (let tries = 0; ; tries += 1) {
-      const belgium = (await app.call("list_places", { limit: 10000 })).find((place) => place.name === "Belgium");
-      if (belgium.latitude !== null) {
-        assert.equal(belgium.country_code, "BE", "the country itself, located when it was opened");
-        break;
-      }
-      assert.ok(tries < 100, "Belgium was located when it was opened");
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
+    await page.getByRole("heading", { level: 1, name: "Belgium" }).waitFor({ timeout: 20_000 });
+    await page.getByText("Finding this place on the map…").waitFor({ state: "detached", timeout: 20_000 });
+    const viewed = (await app.call("list_places", { limit: 10000 })).find((place) => place.name === "Belgium");
+    assert.equal(viewed.latitude, null, "Belgium was not saved by being viewed");
+    await page.getByRole("button", { name: `Locate ${unmapped.length} unmapped places` }).waitFor();
     const locate = page.getByRole("button", { name: /^Locate \d+ unmapped places$/ });
     await locate.waitFor();
-    // The page's own reads after locating Belgium come first: on a busy
+    // The page's own reads after opening Belgium come first: on a busy
     // machine they can arrive after the tree has it, and would be counted.
     for (let quiet = 0, seen = app.sent.length, waits = 0; quiet < 3 && waits < 40; waits += 1) {
       await new Promise((resolve) => setTimeout(resolve, 250));

@@ -224,7 +224,8 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await runMenu(page, "Edit", "Edit Person…");
     const editPerson = page.getByRole("dialog", { name: "Edit Person" });
     await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria - Events / Attributes" }).waitFor();
-    await editPerson.getByRole("tab", { name: `Facts ${person.facts.length + 2}` }).waitFor();
+    // The facts themselves: the Name and Sex rows are no facts.
+    await editPerson.getByRole("tab", { name: `Facts ${person.facts.length}` }).waitFor();
     await editPerson.getByRole("combobox", { name: "Name" }).fill("Beatrice Mary Victoria Feodore");
     await editPerson.getByRole("combobox", { name: "Name" }).press("Enter");
     await editPerson.getByRole("heading", { name: "Beatrice Mary Victoria Feodore - Events / Attributes" }).waitFor();

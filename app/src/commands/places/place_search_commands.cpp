@@ -114,12 +114,8 @@ PlaceCheck place_check(std::string text) {
     joined += part;
   }
   check.normalized = std::move(joined);
-  for (auto part = parts->rbegin(); part != parts->rend(); ++part) {
-    if (const core::CountryEntry* country = core::find_country(*part)) {
-      check.country_code = std::string(country->code);
-      break;
-    }
-  }
+  if (const core::CountryEntry* country = core::place_parts_country(*parts))
+    check.country_code = std::string(country->code);
   return check;
 }
 

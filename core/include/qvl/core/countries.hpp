@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,5 +43,11 @@ const CountryEntry* find_country(std::string_view text);
 //! The regions whose name or abbreviation has the same compact folded key as
 //! the text, in table order; empty when none.
 std::vector<const RegionEntry*> find_regions(std::string_view text);
+
+//! The country a place's parts name: the first part from the last one
+//! backwards that names a country, unless that part also names a built-in
+//! region of another country ("Atlanta, Georgia" may be in the state);
+//! none then, and none when no part names a country.
+const CountryEntry* place_parts_country(std::span<const std::string> parts);
 
 }  // namespace qvl::core

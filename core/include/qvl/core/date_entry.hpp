@@ -68,8 +68,9 @@ std::string swap_day_month_numbers(std::string_view text);
 //! what the other reading would have been; none when nothing is ambiguous.
 std::optional<std::string> numeric_reading_note(std::string_view text, bool month_first);
 
-//! Gives a double year to every part dated 1 January to 24 March of a year
-//! before the cut-off. Returns whether any part changed.
+//! Gives a double year to every Gregorian part dated 1 January to 24 March
+//! of a year before the cut-off (a part marked Julian keeps its one year).
+//! Returns whether any part changed.
 bool apply_double_year(DateValue& value, std::int32_t cutoff);
 
 //! The number of days of the month in the year (the Gregorian leap rule on

@@ -49,6 +49,20 @@ void write_json(json::Writer& writer, const PersonName& name);
 //! of white space and left out when nothing remains.
 PersonName new_person_name(std::string_view given, std::string_view surname);
 
+//! A full name as a person types it in one field, taken apart.
+struct TypedName {
+  std::string given;    //!< given names; empty when none
+  std::string surname;  //!< surname with its particles ("de la Tour"); empty when none
+  std::string suffix;   //!< what follows a surname between slashes ("Jr"); empty when none
+};
+
+//! Splits a typed full name. The GEDCOM form marks the surname between
+//! slashes ("Jean /de la Fontaine/ Jr"); otherwise the last word is the
+//! surname, together with the lower-case particles right before it
+//! ("Marie Thérèse de la Tour" is filed under "de la Tour"), and a single
+//! word is a given name. White space is collapsed.
+TypedName split_typed_name(std::string_view text);
+
 //! The text shown in lists and titles: prefix, given names, surname and
 //! suffix joined by spaces; the nickname when none of those is there; else
 //! the empty text.

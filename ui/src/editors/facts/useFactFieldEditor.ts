@@ -150,7 +150,11 @@ export function useFactFieldEditor(options: FactFieldEditorOptions): FactFieldEd
       preferredOnCreate: current.preferredOnCreate,
       relationshipDeceased: getPreference("general.relationshipDeceased"),
     });
-    if (plan.command === null) return;
+    // Back at what is stored: a refusal of what was typed before says nothing any more.
+    if (plan.command === null) {
+      if (alive.current) setError(null);
+      return;
+    }
     setBusy(true);
     try {
       const result = await invoke(plan.command, plan.args as unknown as Record<string, unknown>);

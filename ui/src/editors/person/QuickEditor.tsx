@@ -1,6 +1,7 @@
 // The quick editor beside the tree: the selected person's name and sex,
 // one row per life event of the quick-editor view, and the shared events
 // of the couple on show, each saved in place as one undoable step.
+import { getPreference } from "../../prefs/store";
 import { useState, type CSSProperties } from "react";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { lifeSpan, yearOf } from "../../kit/dates";
@@ -111,7 +112,7 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
       disabled={readOnly}
     />
   );
-  const age = quickAge(person, new Date().getFullYear(), yearOf);
+  const age = quickAge(person, new Date().getFullYear(), yearOf, getPreference("dates.labelAbout"));
 
   return (
     <div className="quick-editor" style={captionWidth(captions)} aria-label="Quick editor">
@@ -119,7 +120,8 @@ export function QuickEditor({ person, spouseRel, revision, onChanged, onAddSpous
       <nav className="quick-counts" aria-label="Open in the Person view">
         {(
           [
-            ["facts", "Facts", person.facts.length + 2],
+            // The facts themselves: the Name and Sex rows of the Person view are no facts.
+            ["facts", "Facts", person.facts.length],
             ["media", "Media", null],
             ["notes", "Notes", person.notes?.length ?? 0],
             ["links", "Web links", null],

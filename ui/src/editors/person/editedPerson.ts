@@ -82,12 +82,30 @@ export function shownCouple(person: EditedPerson, relationshipId: number | null)
   return person.spouses.find((spouse) => spouse.relationship_id === relationshipId) ?? person.spouses[0];
 }
 
-/** Age from the preferred birth and death: D − B, else this year − B up to 100, else none. */
-export function quickAge(person: EditedPerson, currentYear: number, yearOf: (text: string | null | undefined) => number | undefined): string {
-  const born = yearOf(preferredFact(person.facts, "BIRT")?.date_raw);
-  if (born === undefined) return "";
-  const died = yearOf(preferredFact(person.facts, "DEAT")?.date_raw);
-  if (died !== undefined) return String(died - born);
+// How far a stored date pins its year down: a bound or a range ("BEF 1870",
+// "BET 1790 AND 1800") gives no single year to count an age from, a
+// qualified year ("ABT 1798") or a phrase's year only an approximate one.
+const OPEN_DATE = /^(?:@#D[^@]*@\s*)?(?:(?:ABT|EST|CAL)\s+)?(?:BEF|AFT|BET|FROM|TO)\b/i;
+const APPROXIMATE_DATE = /^(?:@#D[^@]*@\s*)?(?:(?:ABT|EST|CAL)\b|\()/i;
+
+/**
+ * Age from the preferred birth and death: D − B, else this year − B up to
+ * 100, else none; "Abt. " before it when either year is approximate, and
+ * none when either date is a bound or a range.
+ */
+export function quickAge(
+  person: EditedPerson,
+  currentYear: number,
+  yearOf: (text: string | null | undefined) => number | undefined,
+  aboutLabel = "Abt.",
+): string {
+  const birth = preferredFact(person.facts, "BIRT")?.date_raw?.trim() ?? "";
+  const death = preferredFact(person.facts, "DEAT")?.date_raw?.trim() ?? "";
+  const born = yearOf(birth);
+  if (born === undefined || OPEN_DATE.test(birth) || OPEN_DATE.test(death)) return "";
+  const about = APPROXIMATE_DATE.test(birth) || APPROXIMATE_DATE.test(death) ? `${aboutLabel} ` : "";
+  const died = yearOf(death);
+  if (died !== undefined) return about + String(died - born);
   const age = currentYear - born;
-  return age <= 100 ? String(age) : "";
+  return age <= 100 ? about + String(age) : "";
 }

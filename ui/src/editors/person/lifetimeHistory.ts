@@ -1,10 +1,11 @@
-// The historical events of a person's lifetime, for the profile's Life
-// section and the person timeline card. One stored switch serves both, so
+// The historical events of a person's lifetime and lands, for the profile's
+// Life section and the person timeline card. One stored switch serves both, so
 // turning the events off in one view turns them off in the other.
 import { useMemo, useState } from "react";
 import { useCommandQuery } from "../../api/hooks";
 import { readLocal, writeLocal } from "../../prefs/localStore";
 import { lifetimeSpan, type ChronologyFact, type HistoricalEvent } from "../../persons/chronology";
+import { concernsLife, lifeAreas } from "../../persons/historicalPlaces";
 
 export const HISTORY_SWITCH_KEY = "quorvel-timeline-history";
 
@@ -27,10 +28,13 @@ export function useLifetimeHistory(facts: readonly ChronologyFact[], revision: n
     span !== null && shown,
   );
   const hasSpan = span !== null;
-  const events = useMemo(
-    () => (hasSpan && shown && !read.error ? (read.data ?? []).filter((event) => !event.hidden) : []),
-    [hasSpan, shown, read.data, read.error],
-  );
+  // The lands of the life choose its events: the places of its facts.
+  const places = facts.map((fact) => fact.place).join("\n");
+  const events = useMemo(() => {
+    if (!hasSpan || !shown || read.error) return [];
+    const areas = lifeAreas(places.split("\n"));
+    return (read.data ?? []).filter((event) => !event.hidden && concernsLife(event.place, areas));
+  }, [hasSpan, shown, read.data, read.error, places]);
   const toggle = () => {
     writeLocal(HISTORY_SWITCH_KEY, shown ? "0" : "1");
     setShown(!shown);

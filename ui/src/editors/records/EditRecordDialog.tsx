@@ -89,7 +89,7 @@ export function EditRecordDialog({ record, revision, onClose, onChanged, onEvide
     <IdentityRow caption={caption} value={value} citations={count} selected={row === key} onSelect={() => setChosen(key)} />
   );
   const tabs: [Tab, string, number | null][] = [
-    ["facts", "Facts", loaded ? facts.length + (isPerson ? 2 : 0) : null],
+    ["facts", "Facts", loaded ? facts.length : null],
     ["notes", "Notes", loaded ? notes.length : null],
     ["media", "Media", media.data?.length ?? null],
     ["links", "Web Links", attachments.loaded ? attachments.counts.links : null],

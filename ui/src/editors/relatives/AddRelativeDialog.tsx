@@ -12,6 +12,7 @@ import type { PersonSummary } from "../../persons/personTypes";
 import { CHILD_RELATIONSHIPS } from "../../persons/relationshipLabels";
 import type { EditedPerson } from "../person/editedPerson";
 import { SexChoice } from "../person/SexChoice";
+import { splitTypedName } from "../nameEntry";
 import { createPersonArgs, NO_VITALS, VitalEntries, type Vitals } from "../person/VitalEntries";
 import {
   attachRequest,
@@ -19,7 +20,6 @@ import {
   defaultRelativeSex,
   PARTNERSHIP_STATUSES,
   relativeDialogTitle,
-  splitFullName,
   type RelativeEntry,
   type RelativeRole,
 } from "./attachRequest";
@@ -68,7 +68,7 @@ export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelat
     if (!ready) return;
     const id = await action.run(() => {
       if (role === "unrelated") {
-        const { given, surname } = splitFullName(first.name);
+        const { given, surname } = splitTypedName(first.name);
         return invoke("create_person", createPersonArgs(given, surname, first.sex, vitals, note));
       }
       return invoke("attach_relative", { request: attachRequest(role, person!, entries) });

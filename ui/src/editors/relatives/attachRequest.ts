@@ -60,13 +60,6 @@ export const PARTNERSHIP_STATUSES = [
   { value: "ongoing", label: "Ongoing" },
 ] as const;
 
-/** Splits "given surname": several words give the last as surname, one word is a given name. */
-export function splitFullName(text: string): { given: string; surname: string } {
-  const words = text.trim().split(/\s+/).filter((word) => word !== "");
-  if (words.length <= 1) return { given: words[0] ?? "", surname: "" };
-  return { given: words.slice(0, -1).join(" "), surname: words[words.length - 1]! };
-}
-
 const entryOf = (entry: RelativeEntry) => ({ id: entry.id, name: entry.name.trim(), sex: entry.sex });
 
 export function attachRequest(role: Exclude<RelativeRole, "unrelated">, person: EditedPerson, entries: AttachEntries) {

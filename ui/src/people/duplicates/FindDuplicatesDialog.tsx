@@ -6,6 +6,8 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
+import { formatDate } from "../../kit/dates";
+import "./duplicates.css";
 import type { PersonSummary } from "../../persons/personTypes";
 
 interface DuplicatePair {
@@ -41,11 +43,20 @@ function birthMatch(same: boolean | null): string {
   return same ? "Same year" : "±1 year";
 }
 
+/** What tells two persons of one name apart: the id and the dates of birth and death. */
+export function pairPersonDetails(person: PersonSummary): string {
+  const dates = [person.birth ? `b. ${formatDate(person.birth)}` : "", person.death ? `d. ${formatDate(person.death)}` : ""];
+  return [`#${person.id}`, ...dates.filter((text) => text !== "")].join(" · ");
+}
+
 function PersonLink({ person, onSelect }: { person: PersonSummary; onSelect: (id: number) => void }) {
   return (
-    <button type="button" className="link" onClick={() => onSelect(person.id)}>
-      {person.display_name || "(unnamed)"}
-    </button>
+    <>
+      <button type="button" className="link" onClick={() => onSelect(person.id)}>
+        {person.display_name || "(unnamed)"}
+      </button>
+      <span className="duplicates__details">{pairPersonDetails(person)}</span>
+    </>
   );
 }
 

@@ -60,7 +60,8 @@ describe("Edit Person", () => {
     const fake = fakeTree();
     const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
     render(<EditRecordDialog record={{ kind: "person", id: 6 }} revision={0} onClose={() => {}} onChanged={() => {}} />);
-    await screen.findByRole("tab", { name: "Facts 4" });
+    // Its two facts; the Name and Sex rows are no facts.
+    await screen.findByRole("tab", { name: "Facts 2" });
     await screen.findByRole("tab", { name: "Web Links 1" });
     expect(screen.getByRole("tab", { name: "Notes 1" })).toBeTruthy();
     expect(screen.getByRole("tab", { name: "Tasks" })).toBeTruthy();

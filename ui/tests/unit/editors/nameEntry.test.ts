@@ -7,7 +7,9 @@ describe("name entry", () => {
   it.each([
     ["GEDCOM slashes give exactly the two parts", "Mary Ann /Smith Jones/ ", { given: "Mary Ann", surname: "Smith Jones" }],
     ["an empty surname between slashes", "Mary //", { given: "Mary", surname: null }],
-    ["text after the closing slash is not GEDCOM", "Mary /Smith/ Jr", { given: "Mary /Smith/", surname: "Jr" }],
+    ["text after the closing slash is the suffix, never part of a name", "Mary /Smith/ Jr", { given: "Mary", surname: "Smith", suffix: "Jr" }],
+    ["a slash left open runs the surname to the end", "Mary /Smith", { given: "Mary", surname: "Smith" }],
+    ["a new surname keeps its particles", "Marie Thérèse de la Tour", { given: "Marie Thérèse", surname: "de la Tour" }],
     ["just the current surname clears the given name", " van  der Berg ", { given: null, surname: "van der Berg" }],
     ["a new given name before the current surname", "Jan van der Berg", { given: "Jan", surname: "van der Berg" }],
     ["the current given name before a new surname", "John Henry de Vries", { given: "John Henry", surname: "de Vries" }],
@@ -33,5 +35,8 @@ describe("name entry", () => {
     expect(namesWithEntry([], split)).toEqual([
       { kind: "primary", given: "Jan", surname: "Berg", prefix: null, suffix: null, nickname: null, preferred: true },
     ]);
+    // A typed suffix replaces the stored one; without one the stored suffix stays.
+    expect(namesWithEntry([{ id: 1, given: "x", suffix: "Sr", preferred: true }], { ...split, suffix: "Jr" })[0]).toMatchObject({ suffix: "Jr" });
+    expect(namesWithEntry([{ id: 1, given: "x", suffix: "Sr", preferred: true }], split)[0]).toMatchObject({ suffix: "Sr" });
   });
 });

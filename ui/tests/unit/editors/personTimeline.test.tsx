@@ -14,12 +14,14 @@ const george = {
   names: [{ given: "George", surname: "Smith", preferred: true }],
   facts: [
     { id: 1, tag: "BIRT", name: "Birth", date_raw: "12 MAR 1905", preferred: true },
-    { id: 2, tag: "RESI", name: "Residence", date_raw: "1912", place: "Leeds", preferred: true },
+    { id: 2, tag: "RESI", name: "Residence", date_raw: "1912", place: "Leeds, England", preferred: true },
     { id: 3, tag: "DEAT", name: "Death", date_raw: "1950", preferred: true },
   ],
 };
 
+// The events of the years of his life; his lands choose among them.
 const events = [
+  { id: 16, name: "Ellis Island immigration station", start_year: 1892, end_year: 1954, place: "New York, United States", description: "", hidden: false },
   { id: 14, name: "Sinking of the Titanic", start_year: 1912, end_year: null, place: "North Atlantic Ocean", description: "", hidden: false },
   { id: 15, name: "First World War", start_year: 1914, end_year: 1918, place: "Europe", description: "", hidden: false },
 ];
@@ -38,7 +40,7 @@ describe("historical events on the person timeline", () => {
     expect(backend.callsOf("historical_events_within")).toEqual([{ from: 1905, to: 1950 }]);
     expect(rowTexts()).toEqual([
       ["1905", "0", "Birth", "12 Mar 1905"],
-      ["1912", "about 7", "Residence", "1912 — Leeds"],
+      ["1912", "about 7", "Residence", "1912 — Leeds, England"],
       ["1912", "about 7", "Sinking of the Titanic", "1912 — North Atlantic Ocean"],
       ["1914", "about 9", "First World War", "1914–1918 — Europe (range)"],
       ["1950", "about 45", "Death", "1950"],

@@ -35,6 +35,8 @@ describe("the quick editor's age", () => {
     ["classic", "died 1950, no birth", [fact(2, "DEAT", "1950")], null],
     ["classic", "no dates", [], null],
     ["modern", "born over a century ago, no death", [fact(1, "BIRT", "1880")], null],
+    ["classic", "born about 1798, died 1870", [fact(1, "BIRT", "ABT 1798"), fact(2, "DEAT", "1870")], "Age: Abt. 72"],
+    ["classic", "born about 1798, died before 1870", [fact(1, "BIRT", "ABT 1798"), fact(2, "DEAT", "BEF 1870")], null],
   ] as const)("%s interface, %s: %s", async (kind, _case, facts, shown) => {
     await act(() => setPreferences({ "general.interface": kind }));
     expect(ageShown([...facts])).toBe(shown);

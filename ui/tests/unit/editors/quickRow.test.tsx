@@ -88,5 +88,8 @@ describe("a quick row", () => {
     commit("Birth description", "at home");
     expect((await screen.findByRole("alert")).textContent).toBe("The fact no longer exists.");
     expect((screen.getByLabelText("Birth description") as HTMLInputElement).value).toBe("at home");
+    // Put back as stored, the row has nothing to save and the old refusal goes.
+    commit("Birth description", "");
+    await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
   });
 });

@@ -8,7 +8,8 @@ import type { EditedPerson } from "../../../src/editors/person/editedPerson";
 import { NewPersonCard } from "../../../src/editors/person/NewPersonCard";
 import { AddRelativeControl } from "../../../src/editors/person/PersonEditing";
 import { AddRelativeDialog } from "../../../src/editors/relatives/AddRelativeDialog";
-import { attachRequest, canAttach, shownAfterAdding, splitFullName } from "../../../src/editors/relatives/attachRequest";
+import { attachRequest, canAttach, shownAfterAdding } from "../../../src/editors/relatives/attachRequest";
+import { splitTypedName } from "../../../src/editors/nameEntry";
 import { wholeOrderAtLeastOne } from "../../../src/editors/relatives/familyLinks";
 
 afterEach(() => uninstallFakeBackend());
@@ -62,9 +63,18 @@ describe("the attach request", () => {
     expect(canAttach(role, { nature: "birth", status: "married", ...entries })).toBe(ready);
   });
 
-  it("splits a full name at its last blank", () => {
-    expect(splitFullName("  Anna  Maria Berg ")).toEqual({ given: "Anna Maria", surname: "Berg" });
-    expect(splitFullName("Cher")).toEqual({ given: "Cher", surname: "" });
+  it.each([
+    ["  Anna  Maria Berg ", "Anna Maria", "Berg", ""],
+    ["Cher", "Cher", "", ""],
+    ["Marie Thérèse de la Tour", "Marie Thérèse", "de la Tour", ""],
+    ["Ludwig van Beethoven", "Ludwig", "van Beethoven", ""],
+    ["de la Tour", "", "de la Tour", ""],
+    ["Vincent Van Gogh", "Vincent Van", "Gogh", ""],
+    ["Jean /de la Fontaine/", "Jean", "de la Fontaine", ""],
+    ["Jean  Baptiste /Fontaine/  Jr", "Jean Baptiste", "Fontaine", "Jr"],
+    ["Anna /Lund", "Anna", "Lund", ""],
+  ])("splits the typed name %j as the back end does", (typed, given, surname, suffix) => {
+    expect(splitTypedName(typed)).toEqual({ given, surname, suffix });
   });
 
   it.each([

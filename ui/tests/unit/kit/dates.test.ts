@@ -57,10 +57,16 @@ describe("the date display", () => {
     ["ABT (family story)", {}, "family story"],
     ["@#DGREGORIAN@ (a (b) c)", {}, "a (b) c"],
     ["(unclosed", {}, "(unclosed"],
-    // The default calendar's escape is not shown; another calendar's is.
+    // The default calendar's escape is not shown; the Julian calendar is named in words after the date.
     ["@#DGREGORIAN@ 31 DEC 1997", {}, "31 Dec 1997"],
     ["@#dgregorian@ ABT 1870", { labelAbout: "Ca." }, "Ca. 1870"],
-    ["@#DJULIAN@ 1750", {}, "@#DJULIAN@ 1750"],
+    ["@#DJULIAN@ 1750", {}, "1750 (Julian)"],
+    ["@#DJULIAN@ 12 FEB 1750", {}, "12 Feb 1750 (Julian)"],
+    ["@#DJULIAN@ 12 Feb 1750/51", {}, "12 Feb 1750/51 (Julian)"],
+    ["@#djulian@ ABT BET 1700 AND 1710", {}, "Abt. Bet. 1700–1710 (Julian)"],
+    ["@#DJULIAN@ INT 1750 (a letter)", {}, "INT 1750 (a letter) (Julian)"],
+    ["@#DJULIAN@", {}, ""],
+    ["@#DHEBREW@ 1 5770", {}, "@#DHEBREW@ 1 5770"],
     ["INT 25 Dec 1825 (Christmas Day)", {}, "INT 25 Dec 1825 (Christmas Day)"],
     ["INT 31 DEC 1997 (12/31/97)", {}, "INT 31 Dec 1997 (12/31/97)"],
     ["INT 5 MAR 1850 (from a letter)", { monthStyle: "March" }, "INT 05 March 1850 (from a letter)"],
@@ -76,6 +82,7 @@ describe("the date display", () => {
     [" ABT (family story) ", "ABT (family story)"],
     ["4 DEC 1920", "04 Dec 1920"],
     ["INT 31 DEC 1997 (12/31/97)", "INT 31 Dec 1997 (12/31/97)"],
+    ["@#DJULIAN@ 12 FEB 1750", "12 Feb 1750 (Julian)"],
   ])("gives the date field %s as %s", (stored, entered) => {
     expect(dateEntryText(stored, withOptions({}))).toBe(entered);
   });

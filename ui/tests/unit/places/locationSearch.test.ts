@@ -6,7 +6,8 @@ import { installFakeBackend, uninstallFakeBackend } from "../../../src/api/fakeB
 import { COORDINATE_RANGE_TEXT, ONE_COORDINATE_TEXT, parseCoordinates } from "../../../src/geo/coordinates";
 import { clearGeocoderCache, queryVariants } from "../../../src/geo/geocoder";
 import { autoLocationState } from "../../../src/geo/locationMatch";
-import { locatePlace, locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT, treeJurisdictions } from "../../../src/geo/locationSearch";
+import { locatePlace, locatePlaceName, locationStatus, NETWORK_TEXT, searchErrorText, searchLocations, SHORT_QUERY_TEXT, type PlaceRecord } from "../../../src/geo/locationSearch";
+import { placeContexts, treeJurisdictions, type TreeKnowledge } from "../../../src/geo/placeContext";
 import { ONLINE_SERVICES_KEY, onlineServices, readOnlineServices, reloadOnlineServices, setOnlineServices } from "../../../src/geo/onlineServices";
 
 const feature = (name: string, country: string, code: string, longitude = -1.5, latitude = 53.8) => ({
@@ -132,7 +133,7 @@ describe("the ranking and the save decision", () => {
     expect(result!.matches[0]!.label).toBe("Springfield, United States");
   });
 
-  it("saves a name several localities share only as the one the tree supports", async () => {
+  it("saves a name several localities share only as the one its persons' other places support", async () => {
     // The index knows Hannover in Germany and Hanovers in two states; the
     // online geocoder puts Hanover, Jamaica first.
     setOnlineServices({ onlineSearch: true });
@@ -145,23 +146,29 @@ describe("the ranking and the save decision", () => {
         row("Hanover, Plymouth County, Massachusetts, United States", "US", 42.11, -70.81),
       ],
     });
-    const hanover = { id: 1, name: "Hanover", latitude: null, longitude: null, hierarchy: [], country_code: null };
-    const german = [hanover, { ...hanover, id: 2, name: "Celle, Lower Saxony, Germany" }, { ...hanover, id: 3, name: "Berlin, Prussia, Germany" }];
-    const supported = await locatePlace(hanover, treeJurisdictions(german));
+    const hanover: PlaceRecord = { id: 1, name: "Hanover", latitude: null, longitude: null, hierarchy: [], country_code: null };
+    const celle = { ...hanover, id: 2, name: "Celle, Lower Saxony, Germany" };
+    const baltimore = { ...hanover, id: 4, name: "Baltimore, Maryland, United States" };
+    // Person 1 was born in Hanover and died in each of the given places.
+    const knowing = (others: PlaceRecord[], tree = [hanover, ...others]): TreeKnowledge => ({
+      jurisdictions: treeJurisdictions(tree),
+      context: placeContexts(tree, [hanover, ...others].map((each) => ({ person_id: 1, fact_place: each.name }))),
+    });
+    const supported = await locatePlace(hanover, knowing([celle]));
     expect(supported).toMatchObject({ confident: true, saveable: true });
     expect(supported!.matches[0]!.label).toBe("Hannover, Lower Saxony, Germany");
-    // Nothing else in the tree, or a tree that names places in both
-    // countries: no guess is saved.
-    expect(await locatePlace(hanover, treeJurisdictions([hanover]))).toMatchObject({ confident: false, saveable: false });
-    const both = [...german, { ...hanover, id: 4, name: "Baltimore, Maryland, United States" }];
-    expect(await locatePlace(hanover, treeJurisdictions(both))).toMatchObject({ confident: false, saveable: false });
+    // Nothing else of the person, German places of other persons only, or
+    // places of the person in both countries: no guess is saved.
+    expect(await locatePlace(hanover, knowing([]))).toMatchObject({ confident: false, saveable: false });
+    expect(await locatePlace(hanover, knowing([], [hanover, celle]))).toMatchObject({ confident: false, saveable: false });
+    expect(await locatePlace(hanover, knowing([celle, baltimore]))).toMatchObject({ confident: false, saveable: false });
     // The place's own parents support it as well, the more of them the better.
     const parented = { ...hanover, hierarchy: ["Hanover", "Maryland", "United States"] };
-    const inMaryland = await locatePlace(parented, treeJurisdictions([parented]));
+    const inMaryland = await locatePlace(parented, knowing([], [parented]));
     expect(inMaryland).toMatchObject({ confident: true, saveable: true });
     expect(inMaryland!.matches[0]!.label).toBe("Hanover, Howard County, Maryland, United States");
     const american = { ...hanover, hierarchy: ["Hanover", "United States"] };
-    expect(await locatePlace(american, treeJurisdictions([american]))).toMatchObject({ confident: false, saveable: false });
+    expect(await locatePlace(american, knowing([], [american]))).toMatchObject({ confident: false, saveable: false });
   });
 
   it("saves a confident built-in match only when the index gave exactly one", async () => {

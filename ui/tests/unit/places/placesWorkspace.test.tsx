@@ -145,7 +145,13 @@ describe("locating a single name that a division and towns elsewhere share", () 
     ["nothing else to go by: England as the division", ["England"], { England: "GB" }],
   ];
   it.each(cases)("%s", async (_, names, expected) => {
-    const fake = installFakeBackend({ local_place_search: (args) => answers[String(args.query)] ?? [], locate_places: (args) => (args.places as unknown[]).length });
+    // One person has a fact at every place of the tree.
+    const usage = names.map((name, index) => ({ kind: "fact", id: index + 1, person_id: 1, fact_place: name }));
+    const fake = installFakeBackend({
+      local_place_search: (args) => answers[String(args.query)] ?? [],
+      locate_places: (args) => (args.places as unknown[]).length,
+      place_usage_scope: () => usage,
+    });
     const tree = names.map((name, index) => place(index + 1, name));
     await locateAll(unmappedPlaces(tree), new AbortController().signal, () => {}, tree);
     const saved = (fake.callsOf("locate_places")[0]?.places ?? []) as { name: string; country_code: string }[];
@@ -200,15 +206,21 @@ describe("the Places workspace", () => {
     expect(fake.callsOf("save_place")).toHaveLength(0);
   });
 
-  it("locates a place without coordinates once when it is opened and saves a sure match", async () => {
-    const fake = backend([place(1, "Mainz, Germany")], [{ label: "Mainz, Germany", latitude: 49.9987654321, longitude: 8.27, country_code: "DE", exact: true, approximate: false }]);
+  it("looks a place without coordinates up once when it is opened, fills the fields and saves nothing", async () => {
+    const fake = backend([place(1, "Mainz, Germany"), place(2, "Worms, Germany")], [{ label: "Mainz, Germany", latitude: 49.9987654321, longitude: 8.27, country_code: "DE", exact: true, approximate: false }]);
     const { unmount } = render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
-    await waitFor(() => expect(fake.callsOf("save_place")).toHaveLength(1));
-    expect(fake.callsOf("save_place")[0]!.input).toMatchObject({ id: 1, latitude: 49.998765, longitude: 8.27, country_code: "DE" });
+    expect(await screen.findByText("Found Mainz, Germany. Save place to keep this location.")).toBeTruthy();
+    expect((screen.getByLabelText("Latitude") as HTMLInputElement).value).toBe("49.998765");
+    expect(screen.getByText("Place details · unsaved changes")).toBeTruthy();
+    // Viewing wrote nothing and left the count of places still to locate as it was.
+    expect(fake.callsOf("save_place")).toEqual([]);
+    expect(fake.callsOf("locate_places")).toEqual([]);
+    expect(screen.getByRole("button", { name: "Locate 2 unmapped places" })).toBeTruthy();
     unmount();
     render(<PlacesWorkspace revision={1} onPerson={() => {}} />);
     await screen.findByRole("heading", { level: 1, name: "Mainz" });
     expect(fake.callsOf("local_place_search")).toHaveLength(1);
+    expect(fake.callsOf("save_place")).toEqual([]);
   });
 
   it("draws only the rows in view of a long list", async () => {
@@ -284,5 +296,72 @@ describe("the people and events of a place", () => {
     render(<PlaceUsage ids={[1]} wide={wide} modern={modern} revision={0} onPerson={() => {}} />);
     for (const text of texts) expect(await screen.findByText(text)).toBeTruthy();
     expect(screen.queryByText("No usage links")).toBeNull();
+  });
+});
+
+describe("locating a single name that a capital or a region and towns elsewhere share", () => {
+  // What the built-in index answers for each name: the best-known place first
+  // (the area of the name marked exact where there is one), then namesakes
+  // in America; Franconia and Castile, historical regions the index does not
+  // hold, only as American towns.
+  const row = (label: string, country_code: string, latitude: number, longitude: number, exact = false) => ({ label, latitude, longitude, country_code, exact, approximate: false });
+  const us = (name: string, county: string, state: string, latitude: number, longitude: number) => row(`${name}, ${county}, ${state}, United States`, "US", latitude, longitude);
+  const answers: Record<string, unknown[]> = {
+    Vienna: [row("Vienna, Austria", "AT", 48.2, 16.37, true), row("Vienna, Austria", "AT", 48.2, 16.37), us("Vienna", "Fairfax County", "Virginia", 38.9, -77.26), us("Vienna", "Wood County", "West Virginia", 39.33, -81.55)],
+    Warsaw: [row("Warsaw, Poland", "PL", 52.25, 21), us("Warsaw", "Kosciusko County", "Indiana", 41.24, -85.85), us("Warsaw", "Richmond County", "Virginia", 37.96, -76.76)],
+    Damascus: [row("Damascus, Syria", "SY", 33.5, 36.3), us("Damascus", "Montgomery County", "Maryland", 39.29, -77.2), us("Damascus", "Washington County", "Virginia", 36.63, -81.79)],
+    Jerusalem: [row("Jerusalem, Israel", "IL", 31.78, 35.21, true), row("Jerusalem, Israel", "IL", 31.77, 35.22), us("Jerusalem", "Southampton County", "Virginia", 36.68, -77.03), us("Jerusalem", "Washington County", "Maryland", 39.6, -77.65)],
+    Paris: [row("Paris, Île-de-France, France", "FR", 48.85, 2.35), us("Paris", "Lamar County", "Texas", 33.66, -95.56), us("Paris", "Henry County", "Tennessee", 36.3, -88.33)],
+    Moscow: [row("Moscow, Russia", "RU", 55.75, 37.62, true), row("Moscow, Russia", "RU", 55.75, 37.62), us("Moscow", "Latah County", "Idaho", 46.73, -117), us("Moscow", "Lackawanna County", "Pennsylvania", 41.34, -75.52)],
+    Florence: [row("Florence, Italy", "IT", 43.78, 11.25), row("Florence, South Carolina, United States", "US", 34.2, -79.76), row("Florence, Alabama, United States", "US", 34.8, -87.68)],
+    Athens: [row("Athens, Greece", "GR", 37.98, 23.73), row("Athens, Georgia, United States", "US", 33.96, -83.38), us("Athens", "Athens County", "Ohio", 39.33, -82.1)],
+    Berlin: [row("Berlin, Germany", "DE", 52.52, 13.4), us("Berlin", "Worcester County", "Maryland", 38.32, -75.22), us("Berlin", "Coos County", "New Hampshire", 44.47, -71.19)],
+    Franconia: [us("Franconia", "Fairfax County", "Virginia", 38.78, -77.15), us("Franconia", "Grafton County", "New Hampshire", 44.23, -71.75)],
+    Castile: [us("Castile", "Wyoming County", "New York", 42.63, -78.05)],
+    Hanover: [row("Hanover, Jamaica", "JM", 18.42, -78.1, true), row("Hannover, Lower Saxony, Germany", "DE", 52.37, 9.73), us("Hanover", "Howard County", "Maryland", 39.19, -76.72), us("Hanover", "York County", "Pennsylvania", 39.8, -76.98)],
+    Manchester: [row("Manchester, Jamaica", "JM", 18.05, -77.5, true), row("Manchester, England, United Kingdom", "GB", 53.5, -2.25), row("Manchester, New Hampshire, United States", "US", 43, -71.46), us("Manchester", "Hartford County", "Connecticut", 41.78, -72.52)],
+  };
+  // Elsewhere in the tree other persons lived in Virginia and New York: that says nothing about these places.
+  const elsewhere = [place(90, "Fairfax, Fairfax County, Virginia, United States", { country_code: "US" }), place(91, "Batavia, Wyoming County, New York, United States", { country_code: "US" })];
+  const cases: [string, string | null, string | null][] = [
+    ["Vienna", null, null],
+    ["Vienna", "Schönbrunn, Austria", "AT"],
+    ["Warsaw", null, null],
+    ["Warsaw", "Kraków, Poland", "PL"],
+    ["Damascus", null, null],
+    ["Jerusalem", null, null],
+    ["Paris", "Versailles, France", "FR"],
+    ["Moscow", null, null],
+    ["Florence", "Rome, Italy", "IT"],
+    ["Athens", "Tatoi, Near Athens, Greece", "GR"],
+    ["Berlin", "Potsdam, Germany", "DE"],
+    ["Franconia", "Bamberg, Germany", null],
+    ["Castile", "Westminster, London, England", null],
+    ["Hanover", "Osnabrück, Hanover, Germany", "DE"],
+    ["Manchester", "Salford, Lancashire, England", "GB"],
+  ];
+  it.each(cases)("%s beside %s", async (name, other, code) => {
+    const subject = place(1, name);
+    const own = other === null ? [] : [place(2, other, { country_code: other.endsWith("England") ? "GB" : null })];
+    const tree = [subject, ...own, ...elsewhere];
+    const usage = [
+      { kind: "fact", id: 1, person_id: 1, fact_place: name },
+      ...own.map((each) => ({ kind: "fact", id: 2, person_id: 1, fact_place: each.name })),
+      ...elsewhere.map((each, index) => ({ kind: "fact", id: 10 + index, person_id: 9, fact_place: each.name })),
+    ];
+    const fake = installFakeBackend({
+      local_place_search: (args) => answers[String(args.query)] ?? [],
+      locate_places: (args) => (args.places as unknown[]).length,
+      place_usage_scope: () => usage,
+    });
+    await locateAll([subject], new AbortController().signal, () => {}, tree);
+    const saved = (fake.callsOf("locate_places")[0]?.places ?? []) as { name: string; country_code: string }[];
+    expect(saved.find((each) => each.name === name)?.country_code ?? null).toBe(code);
+    if (code === null) {
+      // Kept for review with the best-known reading first, never a namesake the tree elsewhere happens to name.
+      const state = autoState(1)!;
+      expect(state).toMatchObject({ review: true, saved: false });
+      if (answers[name]!.length > 2) expect(state.best!.country_code).not.toBe("US");
+    }
   });
 });

@@ -107,9 +107,9 @@ enum class HusbSlotOutcome : std::uint8_t {
 [[nodiscard]] std::expected<void, StoreError> delete_facts_cascade(TreeDocument& doc,
                                                                    const std::vector<LinkTarget>& targets);
 
-//! The number of couples with both partners whose relationship type is
-//! "spouse" (the nature when it is a known type, else "partner" for the
-//! status "partnered", else "spouse").
-[[nodiscard]] std::expected<std::int64_t, StoreError> count_relationship_kinds(TreeDocument& doc);
+//! The number of couples that married: those with a marriage fact. A couple
+//! is not a marriage by being one, and a marriage whose partner is unknown
+//! is one all the same.
+[[nodiscard]] std::expected<std::int64_t, StoreError> count_marriages(TreeDocument& doc);
 
 }  // namespace qvl::store

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
-import { FindDuplicatesDialog } from "../../../../src/people/duplicates/FindDuplicatesDialog";
+import { FindDuplicatesDialog, pairPersonDetails } from "../../../../src/people/duplicates/FindDuplicatesDialog";
 
 
 afterEach(() => {
@@ -13,6 +13,13 @@ const ada = { id: 4, display_name: "Ada Smith", sex: "Female", birth: "1815", de
 const ada2 = { id: 9, display_name: "Ada Smyth", sex: "Female", birth: "1816", death: null };
 
 describe("the duplicate finder", () => {
+  it.each([
+    [{ id: 12, display_name: "James Whitaker", sex: "Male", birth: "8 JAN 1825/26", death: "ABT 1890" }, "#12 · b. 08 Jan 1825/26 · d. Abt. 1890"],
+    [{ id: 13, display_name: "James Whitaker", sex: "Male", birth: null, death: null }, "#13"],
+  ])("shows %j as %s beside the name", (person, details) => {
+    expect(pairPersonDetails(person as never)).toBe(details);
+  });
+
   it("previews a pair, merges it and looks for pairs again", async () => {
     let merged = false;
     const backend = installFakeBackend({
@@ -35,6 +42,9 @@ describe("the duplicate finder", () => {
     render(<FindDuplicatesDialog revision={1} onClose={() => {}} onSelect={onSelect} onChanged={onChanged} />);
     expect(await screen.findByText("±1 year")).toBeTruthy();
     expect(screen.getByText(/^1 possible duplicate pairs/)).toBeTruthy();
+    // Two persons of one name are told apart by their ids and dates.
+    expect(screen.getByText("#4 · b. 1815")).toBeTruthy();
+    expect(screen.getByText("#9 · b. 1816")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Ada Smyth" }));
     expect(onSelect).toHaveBeenCalledWith(9);
 
