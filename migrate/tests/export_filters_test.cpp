@@ -422,7 +422,8 @@ TEST(ExportMediaPaths, TheFileNamesMediaFromItsOwnFolder) {
     return out.str();
   };
   EXPECT_NE(read(tree_folder / "beside.ged").find("1 FILE media/a.jpg\n"), std::string::npos);
-  EXPECT_NE(read(folder / "out" / "away.ged").find("1 FILE " + (tree_folder / "media/a.jpg").string() + "\n"),
+  // 7.0 names a file outside the export's folder by its file URL.
+  EXPECT_NE(read(folder / "out" / "away.ged").find("1 FILE file://" + (tree_folder / "media/a.jpg").string() + "\n"),
             std::string::npos);
   fs::remove_all(folder);
 }

@@ -42,8 +42,8 @@ class Gedcom7Rules {
  public:
   //! The rules of the reference folder beside the sample files.
   static const Gedcom7Rules& standard() {
-    static const Gedcom7Rules rules(std::filesystem::path(QVL_FIXTURES_DIR).parent_path() / "reference" /
-                                    "gedcom7" / "g7validation.json");
+    static const Gedcom7Rules rules(std::filesystem::path(QVL_FIXTURES_DIR).parent_path() / "reference" / "gedcom7" /
+                                    "g7validation.json");
     return rules;
   }
 
@@ -202,8 +202,7 @@ class Gedcom7Rules {
   static bool fits_type(const std::string& kind, const std::string& value) {
     auto matches = [&](const char* pattern) { return std::regex_match(value, std::regex(pattern)); };
     if (kind.ends_with("type-Name"))
-      return value.find('\t') == std::string::npos &&
-             std::count(value.begin(), value.end(), '/') % 2 == 0 &&
+      return value.find('\t') == std::string::npos && std::count(value.begin(), value.end(), '/') % 2 == 0 &&
              std::count(value.begin(), value.end(), '/') <= 2;
     if (kind.ends_with("type-Age"))
       return value.empty() ||

@@ -22,9 +22,7 @@ using testing::G7Finding;
 using testing::G7Rule;
 using testing::Gedcom7Rules;
 
-std::string g7_file_with(const std::string& records) {
-  return "0 HEAD\n1 GEDC\n2 VERS 7.0\n" + records + "0 TRLR\n";
-}
+std::string g7_file_with(const std::string& records) { return "0 HEAD\n1 GEDC\n2 VERS 7.0\n" + records + "0 TRLR\n"; }
 
 std::vector<G7Rule> rules_broken(const std::string& records) {
   std::vector<G7Rule> out;
@@ -100,7 +98,7 @@ std::map<std::string, std::vector<G7Finding>> findings_of_the_sample_exports() {
     if (!written) continue;
     out[file.filename().string()] = Gedcom7Rules::standard().check(testing::file_text(exported));
   }
-  if (!std::getenv("QVL_KEEP_EXPORTS")) fs::remove_all(folder);
+  fs::remove_all(folder);
   return out;
 }
 
