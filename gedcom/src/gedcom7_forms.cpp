@@ -22,17 +22,17 @@ namespace {
 
 // The tags of 7.0's structures, CONT included, in byte order.
 constexpr std::string_view standard_tags[] = {
-    "ABBR", "ADDR", "ADOP", "ADR1", "ADR2",  "ADR3", "AGE",    "AGNC", "ALIA", "ANCI", "ANUL", "ASSO", "AUTH", "BAPL",
-    "BAPM", "BARM", "BASM", "BIRT", "BLES",  "BURI", "CALN",   "CAST", "CAUS", "CENS", "CHAN", "CHIL", "CHR",  "CHRA",
-    "CITY", "CONF", "CONL", "CONT", "COPR",  "CORP", "CREA",   "CREM", "CROP", "CTRY", "DATA", "DATE", "DEAT", "DESI",
-    "DEST", "DIV",  "DIVF", "DSCR", "EDUC",  "EMAIL", "EMIG",  "ENDL", "ENGA", "EVEN", "EXID", "FACT", "FAM",  "FAMC",
-    "FAMS", "FAX",  "FCOM", "FILE", "FORM",  "GEDC", "GIVN",   "GRAD", "HEAD", "HEIGHT", "HUSB", "IDNO", "IMMI", "INDI",
-    "INIL", "LANG", "LATI", "LEFT", "LONG",  "MAP",  "MARB",   "MARC", "MARL", "MARR", "MARS", "MEDI", "MIME", "NAME",
-    "NATI", "NATU", "NCHI", "NICK", "NMR",   "NO",   "NOTE",   "NPFX", "NSFX", "OBJE", "OCCU", "ORDN", "PAGE", "PEDI",
-    "PHON", "PHRASE", "PLAC", "POST", "PROB", "PROP", "PUBL",  "QUAY", "REFN", "RELI", "REPO", "RESI", "RESN", "RETI",
-    "ROLE", "SCHMA", "SDATE", "SEX", "SLGC", "SLGS", "SNOTE",  "SOUR", "SPFX", "SSN",  "STAE", "STAT", "SUBM", "SURN",
-    "TAG",  "TEMP", "TEXT", "TIME", "TITL",  "TOP",  "TRAN",   "TRLR", "TYPE", "UID",  "VERS", "WIDTH", "WIFE", "WILL",
-    "WWW",
+    "ABBR",   "ADDR",  "ADOP", "ADR1", "ADR2", "ADR3", "AGE",  "AGNC",  "ALIA",   "ANCI",  "ANUL",  "ASSO", "AUTH",
+    "BAPL",   "BAPM",  "BARM", "BASM", "BIRT", "BLES", "BURI", "CALN",  "CAST",   "CAUS",  "CENS",  "CHAN", "CHIL",
+    "CHR",    "CHRA",  "CITY", "CONF", "CONL", "CONT", "COPR", "CORP",  "CREA",   "CREM",  "CROP",  "CTRY", "DATA",
+    "DATE",   "DEAT",  "DESI", "DEST", "DIV",  "DIVF", "DSCR", "EDUC",  "EMAIL",  "EMIG",  "ENDL",  "ENGA", "EVEN",
+    "EXID",   "FACT",  "FAM",  "FAMC", "FAMS", "FAX",  "FCOM", "FILE",  "FORM",   "GEDC",  "GIVN",  "GRAD", "HEAD",
+    "HEIGHT", "HUSB",  "IDNO", "IMMI", "INDI", "INIL", "LANG", "LATI",  "LEFT",   "LONG",  "MAP",   "MARB", "MARC",
+    "MARL",   "MARR",  "MARS", "MEDI", "MIME", "NAME", "NATI", "NATU",  "NCHI",   "NICK",  "NMR",   "NO",   "NOTE",
+    "NPFX",   "NSFX",  "OBJE", "OCCU", "ORDN", "PAGE", "PEDI", "PHON",  "PHRASE", "PLAC",  "POST",  "PROB", "PROP",
+    "PUBL",   "QUAY",  "REFN", "RELI", "REPO", "RESI", "RESN", "RETI",  "ROLE",   "SCHMA", "SDATE", "SEX",  "SLGC",
+    "SLGS",   "SNOTE", "SOUR", "SPFX", "SSN",  "STAE", "STAT", "SUBM",  "SURN",   "TAG",   "TEMP",  "TEXT", "TIME",
+    "TITL",   "TOP",   "TRAN", "TRLR", "TYPE", "UID",  "VERS", "WIDTH", "WIFE",   "WILL",  "WWW",
 };
 
 // The records of 7.0.
@@ -62,15 +62,15 @@ constexpr std::string_view event_tags[] = {
 };
 
 // Beside the events, what a citation may stand under.
-constexpr std::string_view other_citing_tags[] = {"ASSO", "BAPL", "CONL", "ENDL", "FAM",  "HEAD",  "INDI", "INIL",
+constexpr std::string_view other_citing_tags[] = {"ASSO", "BAPL", "CONL", "ENDL", "FAM",  "HEAD", "INDI", "INIL",
                                                   "NAME", "NO",   "NOTE", "OBJE", "SLGC", "SLGS", "SNOTE"};
 
 constexpr std::string_view name_types[] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "OTHER", "PROFESSIONAL"};
-constexpr std::string_view roles[] = {"CHIL", "CLERGY",   "FATH", "FRIEND", "GODP", "HUSB", "MOTH", "MULTIPLE",
+constexpr std::string_view roles[] = {"CHIL",  "CLERGY",     "FATH",  "FRIEND", "GODP", "HUSB", "MOTH", "MULTIPLE",
                                       "NGHBR", "OFFICIATOR", "OTHER", "PARENT", "SPOU", "WIFE", "WITN"};
-constexpr std::string_view media_kinds[] = {"AUDIO", "BOOK",      "CARD",       "ELECTRONIC", "FICHE",
-                                            "FILM",  "MAGAZINE",  "MANUSCRIPT", "MAP",        "NEWSPAPER",
-                                            "OTHER", "PHOTO",     "TOMBSTONE",  "VIDEO"};
+constexpr std::string_view media_kinds[] = {"AUDIO", "BOOK",     "CARD",       "ELECTRONIC", "FICHE",
+                                            "FILM",  "MAGAZINE", "MANUSCRIPT", "MAP",        "NEWSPAPER",
+                                            "OTHER", "PHOTO",    "TOMBSTONE",  "VIDEO"};
 constexpr std::string_view ordinance_states[] = {"BIC",      "CANCELED",  "CHILD",     "COMPLETED",
                                                  "DNS",      "DNS_CAN",   "EXCLUDED",  "INFANT",
                                                  "PRE_1970", "STILLBORN", "SUBMITTED", "UNCLEARED"};
@@ -112,16 +112,16 @@ bool has_standard_place(const LineContext& line) {
   // A citation's text stands in its DATA.
   if (tag == "TEXT"sv) return !(line.parent == "SOUR"sv && !line.grandparent.empty());
   if (tag == "FILE"sv) return line.parent == "OBJE"sv && line.grandparent.empty();
-  if (tag == "TITL"sv) return line.parent == "FILE"sv || line.parent == "INDI"sv || line.parent == "OBJE"sv ||
-                              line.parent == "SOUR"sv;
+  if (tag == "TITL"sv)
+    return line.parent == "FILE"sv || line.parent == "INDI"sv || line.parent == "OBJE"sv || line.parent == "SOUR"sv;
   if (tag == "ALIA"sv) return line.parent == "INDI"sv;
   if (tag == "AGE"sv) return !(line.grandparent == "FAM"sv && is_one_of(family_event_tags, line.parent));
   if (is_one_of(family_event_tags, tag) || tag == "SLGS"sv) return line.parent == "FAM"sv;
   if (is_one_of(ordinance_tags, tag)) return line.parent == "INDI"sv;
   if (tag == "STAT"sv) return is_one_of(ordinance_tags, line.parent) || line.parent == "FAMC"sv;
   if (tag == "FAMC"sv)
-    return line.parent == "INDI"sv || line.parent == "ADOP"sv || line.parent == "BIRT"sv ||
-           line.parent == "CHR"sv || line.parent == "SLGC"sv;
+    return line.parent == "INDI"sv || line.parent == "ADOP"sv || line.parent == "BIRT"sv || line.parent == "CHR"sv ||
+           line.parent == "SLGC"sv;
   return true;
 }
 
@@ -321,8 +321,8 @@ void citation_text_into_data(Node& citation) {
     return true;
   });
   if (texts.empty()) return;
-  auto data = std::find_if(citation.children.begin(), citation.children.end(),
-                           [](const Node& c) { return c.tag == "DATA"sv; });
+  auto data =
+      std::find_if(citation.children.begin(), citation.children.end(), [](const Node& c) { return c.tag == "DATA"sv; });
   if (data == citation.children.end()) {
     citation.children.push_back(child_node(citation.level + 1, "DATA", ""));
     data = citation.children.end() - 1;

@@ -272,7 +272,8 @@ void write_media_record(GedcomLineWriter& w, const GMediaObject& m, Gedcom7LeftO
     if (f->medium) write_plain_value(w, 3, v7 ? "MEDI" : "TYPE", *f->medium);
     if (f->title) escaped(w, 2, "TITL", *f->title);
   }
-  if (m.description) escaped(w, 1, "_QVL_DESCRIPTION", *m.description);
+  // The description is the object's note, as other programs read it.
+  if (m.description) escaped(w, 1, "NOTE", *m.description);
   if (m.extras.record_note) {
     escaped(w, 1, "_QVL_RECORD_NOTE", *m.extras.record_note);
     if (m.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");

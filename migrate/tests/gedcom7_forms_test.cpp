@@ -9,9 +9,8 @@
 
 #include "qvl/migrate/gedcom_export.hpp"
 
+#include "export_fixture.hpp"
 #include "gedcom7_rules.hpp"
-#include "import_fixture.hpp"
-#include "tree_fixture.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -27,16 +26,9 @@ struct FormCase {
 };
 
 std::string export_text(const std::string& records, bool gedcom7, std::vector<std::string>* warnings = nullptr) {
-  store::TreeDocument doc = testing::memory_tree();
-  auto imported = testing::import_text(doc, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n" + records + "0 TRLR\n");
-  EXPECT_TRUE(imported.has_value()) << (imported ? "" : imported.error());
-  ExportOptions options;
-  options.gedcom7 = gedcom7;
-  auto preview = preview_gedcom_export(doc, options);
-  EXPECT_TRUE(preview.has_value()) << (preview ? "" : preview.error());
-  if (!preview) return {};
-  if (warnings) *warnings = preview->writer_warnings;
-  return preview->text;
+  ExportPreview preview = testing::preview_of_records(records, gedcom7);
+  if (warnings) *warnings = preview.writer_warnings;
+  return preview.text;
 }
 
 std::string structure_findings(const std::string& text) {
@@ -86,10 +78,7 @@ TEST(Gedcom7Forms, FiveFiveOneFormsAreWrittenAsTheStandardHasThem) {
        {},
        "2 AGE CHILD\n"},
       // A sealing to parents without the family: to an unknown one.
-      {"0 @I1@ INDI\n1 NAME A /B/\n1 SLGC\n2 DATE 1 JAN 1900\n2 TEMP SLAKE\n",
-       {"2 FAMC @VOID@\n"},
-       {},
-       "1 SLGC\n"},
+      {"0 @I1@ INDI\n1 NAME A /B/\n1 SLGC\n2 DATE 1 JAN 1900\n2 TEMP SLAKE\n", {"2 FAMC @VOID@\n"}, {}, "1 SLGC\n"},
       // Kinds of media in capitals, or OTHER with the word as its phrase.
       {"0 @S1@ SOUR\n1 TITL Book\n1 REPO @R1@\n2 CALN 12\n3 MEDI film\n1 REPO\n2 CALN 13\n3 MEDI Microfilm\n0 "
        "@R1@ REPO\n1 NAME Archive\n",
@@ -110,8 +99,8 @@ TEST(Gedcom7Forms, FiveFiveOneFormsAreWrittenAsTheStandardHasThem) {
       // Windows and absolute paths as file URLs; file-type words as media types.
       {"0 @I1@ INDI\n1 NAME A /B/\n1 OBJE\n2 FILE C:\\My Pictures\\a.gif\n3 FORM gif\n1 OBJE\n2 FILE "
        "/srv/pics/b c.JPG\n3 FORM JPG\n1 OBJE\n2 FILE http://example.com/page\n3 FORM URL\n",
-       {"1 FILE file:///C:/My%20Pictures/a.gif\n2 FORM image/gif\n", "1 FILE file:///srv/pics/b%20c.JPG\n2 FORM image/jpeg\n",
-        "1 FILE http://example.com/page\n2 FORM text/html\n"},
+       {"1 FILE file:///C:/My%20Pictures/a.gif\n2 FORM image/gif\n",
+        "1 FILE file:///srv/pics/b%20c.JPG\n2 FORM image/jpeg\n", "1 FILE http://example.com/page\n2 FORM text/html\n"},
        {"application/octet-stream"},
        "1 FILE C:\\My Pictures\\a.gif\n"},
   };
@@ -132,9 +121,8 @@ TEST(Gedcom7Forms, FiveFiveOneFormsAreWrittenAsTheStandardHasThem) {
 // out, and the summary says so.
 TEST(Gedcom7Forms, WhatHasNoFormIsLeftOutAndSaid) {
   std::vector<std::string> warnings;
-  const std::string text =
-      export_text("0 @I1@ INDI\n1 NAME A /B/\n1 CONL Y\n1 OBJE\n2 FILE mailto:someone@example.com\n3 FORM URL\n",
-                  true, &warnings);
+  const std::string text = export_text(
+      "0 @I1@ INDI\n1 NAME A /B/\n1 CONL Y\n1 OBJE\n2 FILE mailto:someone@example.com\n3 FORM URL\n", true, &warnings);
   EXPECT_EQ(text.find("CONL"), std::string::npos) << text;
   EXPECT_EQ(text.find("mailto:"), std::string::npos) << text;
   EXPECT_EQ(structure_findings(text), "") << text;
