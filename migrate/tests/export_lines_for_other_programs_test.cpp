@@ -55,11 +55,7 @@ TEST(ExportLinesForOtherPrograms, SayWhatTheTreeHoldsInTheStandardsWords) {
        "Book\n",
        {"2 SOUR @S1@\n3 PAGE 4\n3 QUAY 0\n"},
        {}},
-      {"two links to one picture keep their own titles",
-       "0 @I1@ INDI\n1 NAME A /B/\n1 OBJE\n2 FILE p.jpg\n2 FORM jpg\n2 TITL Portrait of A\n0 @I2@ INDI\n1 NAME C "
-       "/D/\n1 OBJE\n2 FILE p.jpg\n2 FORM jpg\n2 TITL Portrait of C\n",
-       {"TITL Portrait of A\n", "1 OBJE @M1@\n2 TITL Portrait of C\n"},
-       {}},
+
       {"given names listed with commas as read",
        "0 @I1@ INDI\n1 NAME Louis XIV /de France/\n2 GIVN Louis, XIV\n2 SURN de France\n",
        {"1 NAME Louis XIV /de France/\n2 GIVN Louis, XIV\n"},
@@ -76,6 +72,21 @@ TEST(ExportLinesForOtherPrograms, SayWhatTheTreeHoldsInTheStandardsWords) {
         if (finding.rule != testing::G7Rule::date) ADD_FAILURE() << finding.where << ": " << finding.message;
     }
   }
+}
+
+// Two links to one picture keep their own titles where the version has a
+// place for a link's title: 7.0's OBJE.TITL; a 5.5.1 link to a media record
+// has none and says nothing of it.
+TEST(ExportLinesForOtherPrograms, TwoLinksToOnePictureKeepTheirOwnTitles) {
+  const std::string records =
+      "0 @I1@ INDI\n1 NAME A /B/\n1 OBJE\n2 FILE p.jpg\n2 FORM jpg\n2 TITL Portrait of A\n0 @I2@ INDI\n1 NAME C "
+      "/D/\n1 OBJE\n2 FILE p.jpg\n2 FORM jpg\n2 TITL Portrait of C\n";
+  const std::string text70 = exported_text(records, true);
+  EXPECT_NE(text70.find("2 TITL Portrait of A\n"), std::string::npos) << text70;
+  EXPECT_NE(text70.find("1 OBJE @M1@\n2 TITL Portrait of C\n"), std::string::npos) << text70;
+  const std::string text551 = exported_text(records, false);
+  EXPECT_NE(text551.find("2 TITL Portrait of A\n"), std::string::npos) << text551;
+  EXPECT_EQ(text551.find("Portrait of C"), std::string::npos) << text551;
 }
 
 }  // namespace
