@@ -276,15 +276,27 @@ class Gedcom7Rules {
   }
 
   // date = [calendar D] [[day D] month D] year [D epoch], the months and
-  // epochs those of the calendar; advances `at` past it.
+  // epochs those of the calendar or an extension's own tags (an extension's
+  // calendar takes any month tag); advances `at` past it.
   bool date_at(const std::vector<std::string>& words, std::size_t& at) const {
     auto is_number = [](const std::string& w) {
       return !w.empty() && std::all_of(w.begin(), w.end(), [](unsigned char c) { return std::isdigit(c); });
     };
+    auto is_tag = [](const std::string& w) {
+      return !w.empty() && std::all_of(w.begin(), w.end(), [](unsigned char c) {
+        return std::isupper(c) || std::isdigit(c) || c == '_';
+      }) && !std::isdigit(static_cast<unsigned char>(w.front()));
+    };
+    auto is_extension = [&](const std::string& w) { return w.size() > 1 && w.front() == '_' && is_tag(w); };
     std::string calendar = "GREGORIAN";
-    if (at < words.size() && rules_["calendar"].contains(words[at])) calendar = words[at++];
-    const nlohmann::json& cal = rules_["calendar"][calendar];
-    auto is_month = [&](std::size_t i) { return i < words.size() && cal["months"].contains(words[i]); };
+    if (at < words.size() && (rules_["calendar"].contains(words[at]) || is_extension(words[at])))
+      calendar = words[at++];
+    const bool known = rules_["calendar"].contains(calendar);
+    auto is_month = [&](std::size_t i) {
+      if (i >= words.size()) return false;
+      if (!known) return is_tag(words[i]);
+      return rules_["calendar"][calendar]["months"].contains(words[i]) || is_extension(words[i]);
+    };
     if (at < words.size() && is_number(words[at]) && is_month(at + 1)) {
       const int day = std::stoi(words[at].substr(0, 3));
       if (day < 1 || day > 36) return false;
@@ -295,8 +307,12 @@ class Gedcom7Rules {
     if (at >= words.size() || !is_number(words[at])) return false;
     ++at;
     if (at < words.size()) {
-      const auto& epochs = cal["epochs"];
-      if (std::find(epochs.begin(), epochs.end(), words[at]) != epochs.end()) ++at;
+      bool epoch = is_extension(words[at]);
+      if (known) {
+        const auto& epochs = rules_["calendar"][calendar]["epochs"];
+        epoch = epoch || std::find(epochs.begin(), epochs.end(), words[at]) != epochs.end();
+      }
+      if (epoch) ++at;
     }
     return true;
   }

@@ -61,6 +61,9 @@ TEST(Gedcom7Rules, FindEachKindOfFault) {
       {"0 @I1@ INDI\n1 BIRT\n2 DATE BET 1 jan 1900 AND 1901\n", {G7Rule::date}},
       {"0 @I1@ INDI\n1 BIRT\n2 DATE FROM 1900 TO 3 MAR 1901\n", {}},
       {"0 @I1@ INDI\n1 BIRT\n2 DATE UNKNOWN\n", {G7Rule::date}},
+      {"0 @I1@ INDI\n1 BIRT\n2 DATE _CAL 8 _MONTH 190 _EPOCH\n", {}},
+      {"0 @I1@ INDI\n1 BIRT\n2 DATE 1900 BCE\n", {}},
+      {"0 @I1@ INDI\n1 BIRT\n2 DATE 8 MAR\n", {G7Rule::date}},
   };
   for (const auto& c : cases) EXPECT_EQ(rules_broken(c.records), c.broken) << c.records;
 }
