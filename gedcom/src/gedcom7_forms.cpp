@@ -15,13 +15,40 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 
 namespace qvl::gedcom {
 
 namespace {
 
-// The tags of 7.0's structures, CONT included, in byte order.
-constexpr std::string_view standard_tags[] = {
+// A tag of at most eight bytes as one number (its bytes, the first one
+// highest): the tag tables below are searched by comparing numbers, as the
+// look at each written line asks them a few times. Longer texts, which no
+// table holds, give 0.
+constexpr std::uint64_t tag_key(std::string_view tag) {
+  if (tag.empty() || tag.size() > 8) return 0;
+  std::uint64_t key = 0;
+  for (char c : tag) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+// A table of tags, held as their keys in order.
+template <std::size_t N>
+class TagSet {
+ public:
+  constexpr explicit TagSet(const std::string_view (&tags)[N]) {
+    for (std::size_t i = 0; i < N; ++i) keys_[i] = tag_key(tags[i]);
+    std::sort(keys_.begin(), keys_.end());
+  }
+
+  bool contains(std::string_view tag) const { return std::binary_search(keys_.begin(), keys_.end(), tag_key(tag)); }
+
+ private:
+  std::array<std::uint64_t, N> keys_{};
+};
+
+// The tags of 7.0's structures, CONT included.
+constexpr std::string_view standard_tags_list[] = {
     "ABBR",   "ADDR",  "ADOP", "ADR1", "ADR2", "ADR3", "AGE",  "AGNC",  "ALIA",   "ANCI",  "ANUL",  "ASSO", "AUTH",
     "BAPL",   "BAPM",  "BARM", "BASM", "BIRT", "BLES", "BURI", "CALN",  "CAST",   "CAUS",  "CENS",  "CHAN", "CHIL",
     "CHR",    "CHRA",  "CITY", "CONF", "CONL", "CONT", "COPR", "CORP",  "CREA",   "CREM",  "CROP",  "CTRY", "DATA",
@@ -34,36 +61,43 @@ constexpr std::string_view standard_tags[] = {
     "SLGS",   "SNOTE", "SOUR", "SPFX", "SSN",  "STAE", "STAT", "SUBM",  "SURN",   "TAG",   "TEMP",  "TEXT", "TIME",
     "TITL",   "TOP",   "TRAN", "TRLR", "TYPE", "UID",  "VERS", "WIDTH", "WIFE",   "WILL",  "WWW",
 };
+constexpr TagSet standard_tags(standard_tags_list);
 
 // The records of 7.0.
-constexpr std::string_view standard_records[] = {"FAM", "INDI", "OBJE", "REPO", "SNOTE", "SOUR", "SUBM"};
+constexpr std::string_view standard_records_list[] = {"FAM", "INDI", "OBJE", "REPO", "SNOTE", "SOUR", "SUBM"};
+constexpr TagSet standard_records(standard_records_list);
 
 // Events whose line says only "Y" or nothing: with nothing below, "Y".
-constexpr std::string_view occurrence_tags[] = {
+constexpr std::string_view occurrence_tags_list[] = {
     "ADOP", "ANUL", "BAPM", "BARM", "BASM", "BIRT", "BLES", "BURI", "CENS", "CHR",  "CHRA",
     "CONF", "CREM", "DEAT", "DIV",  "DIVF", "EMIG", "ENGA", "FCOM", "GRAD", "IMMI", "MARB",
     "MARC", "MARL", "MARR", "MARS", "NATU", "ORDN", "PROB", "RETI", "WILL",
 };
+constexpr TagSet occurrence_tags(occurrence_tags_list);
 
 // The latter-day-saint ordinances: no payload at all.
-constexpr std::string_view ordinance_tags[] = {"BAPL", "CONL", "ENDL", "INIL", "SLGC", "SLGS"};
+constexpr std::string_view ordinance_tags_list[] = {"BAPL", "CONL", "ENDL", "INIL", "SLGC", "SLGS"};
+constexpr TagSet ordinance_tags(ordinance_tags_list);
 
 // Events of a couple, which have no AGE of their own (their partners do).
-constexpr std::string_view family_event_tags[] = {"ANUL", "DIV",  "DIVF", "ENGA", "MARB",
-                                                  "MARC", "MARL", "MARR", "MARS"};
+constexpr std::string_view family_event_tags_list[] = {"ANUL", "DIV",  "DIVF", "ENGA", "MARB",
+                                                       "MARC", "MARL", "MARR", "MARS"};
+constexpr TagSet family_event_tags(family_event_tags_list);
 
 // The events and attributes of persons and couples: what a date, a place,
 // a cause or an agency may describe.
-constexpr std::string_view event_tags[] = {
+constexpr std::string_view event_tags_list[] = {
     "ADOP", "ANUL", "BAPM", "BARM", "BASM", "BIRT", "BLES", "BURI", "CAST", "CENS", "CHR",  "CHRA",
     "CONF", "CREM", "DEAT", "DIV",  "DIVF", "DSCR", "EDUC", "EMIG", "ENGA", "EVEN", "FACT", "FCOM",
     "GRAD", "IDNO", "IMMI", "MARB", "MARC", "MARL", "MARR", "MARS", "NATI", "NATU", "NCHI", "NMR",
     "OCCU", "ORDN", "PROB", "PROP", "RELI", "RESI", "RETI", "SSN",  "TITL", "WILL",
 };
+constexpr TagSet event_tags(event_tags_list);
 
 // Beside the events, what a citation may stand under.
-constexpr std::string_view other_citing_tags[] = {"ASSO", "BAPL", "CONL", "ENDL", "FAM",  "HEAD", "INDI", "INIL",
-                                                  "NAME", "NO",   "NOTE", "OBJE", "SLGC", "SLGS", "SNOTE"};
+constexpr std::string_view other_citing_tags_list[] = {"ASSO", "BAPL", "CONL", "ENDL", "FAM",  "HEAD", "INDI", "INIL",
+                                                       "NAME", "NO",   "NOTE", "OBJE", "SLGC", "SLGS", "SNOTE"};
+constexpr TagSet other_citing_tags(other_citing_tags_list);
 
 constexpr std::string_view name_types[] = {"AKA", "BIRTH", "IMMIGRANT", "MAIDEN", "MARRIED", "OTHER", "PROFESSIONAL"};
 constexpr std::string_view roles[] = {"CHIL",  "CLERGY",     "FATH",  "FRIEND", "GODP", "HUSB", "MOTH", "MULTIPLE",
@@ -78,12 +112,14 @@ constexpr std::string_view restrictions[] = {"CONFIDENTIAL", "LOCKED", "PRIVACY"
 
 // 5.5.1's structures that 7.0 dropped; carried as "_" and their tag, and
 // declared as the 5.5.1 structure.
-constexpr std::string_view gedcom551_only_tags[] = {"AFN",  "ANCE", "BLOB", "CHAR", "DESC", "FAMF", "FONE",
-                                                    "ORDI", "RELA", "RFN",  "RIN",  "ROMN", "SUBN"};
+constexpr std::string_view gedcom551_only_tags_list[] = {"AFN",  "ANCE", "BLOB", "CHAR", "DESC", "FAMF", "FONE",
+                                                         "ORDI", "RELA", "RFN",  "RIN",  "ROMN", "SUBN"};
+constexpr TagSet gedcom551_only_tags(gedcom551_only_tags_list);
 
+// Whether a value is one of an enumeration's, as written.
 template <std::size_t N>
-bool is_one_of(const std::string_view (&list)[N], std::string_view tag) {
-  return std::find(std::begin(list), std::end(list), tag) != std::end(list);
+bool is_one_of(const std::string_view (&list)[N], std::string_view value) {
+  return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 
 // A line as the rules see it: its tag and value and the tags of the two
@@ -99,26 +135,27 @@ struct LineContext {
 // Whether 7.0 has a structure with this tag where the line stands.
 bool has_standard_place(const LineContext& line) {
   const std::string_view tag = line.tag;
-  if (line.parent.empty()) return is_one_of(standard_records, tag);
-  if (!std::binary_search(std::begin(standard_tags), std::end(standard_tags), tag)) return false;
+  if (line.parent.empty()) return standard_records.contains(tag);
+  if (!standard_tags.contains(tag)) return false;
   if (tag == "QUAY"sv) return line.parent == "SOUR"sv && !line.grandparent.empty();
-  if (tag == "SOUR"sv) return is_one_of(event_tags, line.parent) || is_one_of(other_citing_tags, line.parent);
+  if (tag == "SOUR"sv) return event_tags.contains(line.parent) || other_citing_tags.contains(line.parent);
   if (tag == "OBJE"sv)
-    return is_one_of(event_tags, line.parent) || line.parent == "INDI"sv || line.parent == "FAM"sv ||
+    return event_tags.contains(line.parent) || line.parent == "INDI"sv || line.parent == "FAM"sv ||
            line.parent == "SOUR"sv || line.parent == "SUBM"sv;
   if (tag == "RESN"sv)
-    return is_one_of(event_tags, line.parent) || line.parent == "INDI"sv || line.parent == "FAM"sv ||
+    return event_tags.contains(line.parent) || line.parent == "INDI"sv || line.parent == "FAM"sv ||
            line.parent == "OBJE"sv;
   // A citation's text stands in its DATA.
   if (tag == "TEXT"sv) return !(line.parent == "SOUR"sv && !line.grandparent.empty());
   if (tag == "FILE"sv) return line.parent == "OBJE"sv && line.grandparent.empty();
   if (tag == "TITL"sv)
-    return line.parent == "FILE"sv || line.parent == "INDI"sv || line.parent == "OBJE"sv || line.parent == "SOUR"sv;
+    return line.parent == "FILE"sv || line.parent == "INDI"sv || line.parent == "OBJE"sv ||
+           (line.parent == "SOUR"sv && line.grandparent.empty());
   if (tag == "ALIA"sv) return line.parent == "INDI"sv;
-  if (tag == "AGE"sv) return !(line.grandparent == "FAM"sv && is_one_of(family_event_tags, line.parent));
-  if (is_one_of(family_event_tags, tag) || tag == "SLGS"sv) return line.parent == "FAM"sv;
-  if (is_one_of(ordinance_tags, tag)) return line.parent == "INDI"sv;
-  if (tag == "STAT"sv) return is_one_of(ordinance_tags, line.parent) || line.parent == "FAMC"sv;
+  if (tag == "AGE"sv) return !(line.grandparent == "FAM"sv && family_event_tags.contains(line.parent));
+  if (family_event_tags.contains(tag) || tag == "SLGS"sv) return line.parent == "FAM"sv;
+  if (ordinance_tags.contains(tag)) return line.parent == "INDI"sv;
+  if (tag == "STAT"sv) return ordinance_tags.contains(line.parent) || line.parent == "FAMC"sv;
   if (tag == "FAMC"sv)
     return line.parent == "INDI"sv || line.parent == "ADOP"sv || line.parent == "BIRT"sv || line.parent == "CHR"sv ||
            line.parent == "SLGC"sv;
@@ -236,7 +273,7 @@ bool value_needs_form(const LineContext& line) {
   if (tag == "AGE"sv) return !line.value.empty() && !is_gedcom7_age(line.value);
   if (tag == "REPO"sv) return line.value.empty();
   if (tag == "ALIA"sv || tag == "OBJE"sv) return !is_pointer_value(line.value);
-  if (is_one_of(ordinance_tags, tag)) return !line.value.empty() || tag == "SLGC"sv;
+  if (ordinance_tags.contains(tag)) return !line.value.empty() || tag == "SLGC"sv;
   // Their substructures decide: the rare ASSO, a citation's EVEN, an
   // ordinance's STAT.
   if (tag == "ASSO"sv || tag == "STAT"sv) return true;
@@ -365,7 +402,7 @@ class Gedcom7Forms {
   // Brings one line and its substructures into 7.0's forms; false when it
   // is left out of the file.
   bool conform(Node& line, std::string_view parent, std::string_view grandparent) {
-    if (is_external_id_tag(line.tag) && grandparent.empty() && is_one_of(standard_records, parent)) {
+    if (is_external_id_tag(line.tag) && grandparent.empty() && standard_records.contains(parent)) {
       line = external_id(line);
       return true;
     }
@@ -392,7 +429,7 @@ class Gedcom7Forms {
     substructures(line, parent);
     const bool empty = !line.value && line.children.empty();
     if (!empty) return true;
-    if (is_one_of(occurrence_tags, line.tag)) {
+    if (occurrence_tags.contains(line.tag)) {
       line.value = "Y";
       return true;
     }
@@ -426,7 +463,7 @@ class Gedcom7Forms {
           line.children.push_back(child_node(line.level + 1, "PHRASE", age ? *age->phrase : value));
     } else if (tag == "REPO"sv && value.empty()) {
       line.value = "@VOID@";
-    } else if (is_one_of(ordinance_tags, tag)) {
+    } else if (ordinance_tags.contains(tag)) {
       // A sealing to parents names the family it sealed the child to, if
       // only as an unknown one.
       if (tag == "SLGC"sv && !child_with_tag(line, "FAMC"))
@@ -512,7 +549,7 @@ bool any_line_needs_form(std::string_view text) {
 
 }  // namespace
 
-bool is_gedcom551_only_tag(std::string_view tag) { return is_one_of(gedcom551_only_tags, tag); }
+bool is_gedcom551_only_tag(std::string_view tag) { return gedcom551_only_tags.contains(tag); }
 
 void conform_records_to_gedcom7(GedcomLineWriter& w, std::size_t first_byte, Gedcom7LeftOut& left_out) {
   const std::string_view written = std::string_view(w.text).substr(first_byte);

@@ -7,6 +7,7 @@
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/json/writer.hpp"
 #include "occurrence_events.hpp"
+#include "text.hpp"
 
 namespace qvl::gedcom {
 
