@@ -4,6 +4,7 @@
 // and that a 5.5.1 export still writes the lines as they were read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

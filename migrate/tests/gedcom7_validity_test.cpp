@@ -2,6 +2,7 @@
 // structure rules; the checker itself is tested on a few lines first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
