@@ -513,7 +513,7 @@ std::optional<WrittenFields> written_fields(std::string_view line) {
   return out;
 }
 
-// Whether a line from `first_byte` on needs another form. The tags above
+// Whether a line of the written records needs another form. The tags above
 // each line are kept by level; nothing below an extension tag is looked at.
 bool any_line_needs_form(std::string_view text) {
   std::array<std::string_view, max_node_level + 2> above{};
@@ -526,7 +526,9 @@ bool any_line_needs_form(std::string_view text) {
     if (lf == std::string_view::npos) lf = text.size();
     const auto fields = written_fields(text.substr(pos, lf - pos));
     pos = lf + 1;
-    if (!fields || fields->level > max_node_level) return true;
+    // Read back, a line deeper than a node can be would be lost: such a
+    // record stays as it was written.
+    if (!fields || fields->level > max_node_level) return false;
     if (pending) {
       pending->has_children = fields->level > pending_level;
       if (needs_form(*pending)) return true;
