@@ -406,7 +406,7 @@ class Gedcom7Forms {
       line = external_id(line);
       return true;
     }
-    if (line.tag == "ALIA"sv && !is_pointer_value(line.value.value_or(""))) {
+    if (line.tag == "ALIA"sv && parent == "INDI"sv && !is_pointer_value(line.value.value_or(""))) {
       // A name the person was also known by.
       line.tag = "NAME";
       if (!child_with_tag(line, "TYPE")) line.children.push_back(child_node(line.level + 1, "TYPE", "AKA"));

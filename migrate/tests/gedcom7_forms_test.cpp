@@ -87,9 +87,9 @@ TEST(Gedcom7Forms, FiveFiveOneFormsAreWrittenAsTheStandardHasThem) {
        {},
        "3 MEDI Microfilm\n"},
       // Lines under structures that have no place for them.
-      {"0 @I1@ INDI\n1 NAME A /B/\n2 TITL Sir\n1 BIRT\n2 PLAC Rome\n3 SOUR @S1@\n2 QUAY 2\n0 @S1@ SOUR\n1 TITL "
-       "Book\n",
-       {"2 _TITL Sir\n", "3 _SOUR @S1@\n", "2 _QUAY 2\n"},
+      {"0 @I1@ INDI\n1 NAME A /B/\n2 TITL Sir\n2 ALIA Al\n1 BIRT\n2 PLAC Rome\n3 SOUR @S1@\n2 QUAY 2\n2 FILE "
+       "a.jpg\n1 HIST a story\n0 @S1@ SOUR\n1 TITL Book\n",
+       {"2 _TITL Sir\n", "2 _ALIA Al\n", "3 _SOUR @S1@\n", "2 _QUAY 2\n", "2 _FILE a.jpg\n", "1 _HIST a story\n"},
        {},
        "3 SOUR @S1@\n"},
       // A citation's text in its DATA.
