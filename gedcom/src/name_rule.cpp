@@ -208,7 +208,11 @@ void keep_name_lines(const Node& record, const std::vector<core::PersonName>& na
     }
     std::optional<std::string> particle = piece_text(name_pieces_of(line).spfx);
     if (particle && particle->empty()) particle.reset();
-    if (!kept_text && !particle) continue;
+    // A GIVN line listing the given names with commas ("Louis, XIV"), which
+    // the name holds joined by blanks, is written back as it was read.
+    std::optional<std::string> given_list = piece_text(name_pieces_of(line).givn);
+    if (!given_list || given_list->find(',') == std::string::npos || given_list == name.given) given_list.reset();
+    if (!kept_text && !particle && !given_list) continue;
     auto entry = std::find_if(extras.nested_unknown.begin(), extras.nested_unknown.end(),
                               [&](const NestedUnknown& n) { return n.tag == "NAME"sv && n.occurrence == position; });
     if (entry == extras.nested_unknown.end()) {
@@ -219,12 +223,13 @@ void keep_name_lines(const Node& record, const std::vector<core::PersonName>& na
       extras.nested_unknown.push_back(std::move(made));
       entry = extras.nested_unknown.end() - 1;
     }
-    if (particle) {
-      Node spfx;
-      spfx.level = line.level + 1;
-      spfx.tag = "SPFX";
-      spfx.value = std::move(particle);
-      entry->children.push_back(std::move(spfx));
+    for (auto& [tag, piece] : {std::pair{"SPFX", &particle}, std::pair{"GIVN", &given_list}}) {
+      if (!*piece) continue;
+      Node kept;
+      kept.level = line.level + 1;
+      kept.tag = tag;
+      kept.value = std::move(*piece);
+      entry->children.push_back(std::move(kept));
     }
   }
 }
@@ -254,6 +259,21 @@ std::optional<std::string_view> kept_name_line(const ExchangeExtras& extras, con
 }
 
 bool is_particle_line(const Node& line) { return is_tag(line.tag, "SPFX") && line.value && !line.value->empty(); }
+
+bool is_kept_given_list(const Node& line) { return is_tag(line.tag, "GIVN") && line.value; }
+
+bool given_list_names(std::string_view listed, const core::PersonName& name) {
+  return name.given && given_list_joined(listed) == *name.given;
+}
+
+std::optional<std::string_view> kept_given_list(const ExchangeExtras& extras, const core::PersonName& name,
+                                                unsigned position) {
+  const NestedUnknown* n = kept_name_entry(extras, name, position);
+  if (!n) return std::nullopt;
+  for (const Node& line : n->children)
+    if (is_kept_given_list(line) && given_list_names(*line.value, name)) return std::string_view(*line.value);
+  return std::nullopt;
+}
 
 std::optional<std::string_view> kept_surname_particle(const ExchangeExtras& extras, const core::PersonName& name,
                                                       unsigned position) {

@@ -43,4 +43,13 @@ bool is_entry_of_name(const NestedUnknown& entry, const core::PersonName& name, 
 std::optional<std::string_view> kept_name_line(const ExchangeExtras& extras, const core::PersonName& name,
                                                unsigned position);
 
+//! Whether a kept line is a GIVN line, kept for the commas that list the
+//! given names.
+bool is_kept_given_list(const Node& line);
+
+//! The GIVN line kept for a name (found as kept_name_line finds its line)
+//! while its list still names the name's given names.
+std::optional<std::string_view> kept_given_list(const ExchangeExtras& extras, const core::PersonName& name,
+                                                unsigned position);
+
 }  // namespace qvl::gedcom

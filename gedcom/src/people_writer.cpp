@@ -7,8 +7,9 @@
 
 #include <algorithm>
 
-#include "qvl/core/unicode.hpp"
+#include "qvl/core/fact_types.hpp"
 #include "qvl/core/person_name.hpp"
+#include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/record_writer.hpp"
 #include "text.hpp"
 
@@ -51,19 +52,46 @@ void write_pedigree(GedcomLineWriter& w, const std::string& pedigree) {
 }
 
 // The kept details without the particles of names whose surname no
-// longer starts with them: put back, such a line would give the surname a
-// particle it has lost. None when every kept particle still applies.
-std::optional<ExchangeExtras> without_stale_particles(const GIndividual& p) {
+// longer starts with them, and without the GIVN lists that no longer name
+// the given names: put back, such a line would give the name a piece it
+// has lost. None when every kept piece still applies.
+std::optional<ExchangeExtras> without_stale_pieces(const GIndividual& p) {
   std::optional<ExchangeExtras> kept;
   for (std::size_t k = 0; k < p.names.size(); ++k) {
     const core::PersonName& name = p.names[k];
-    auto particle = kept_surname_particle(p.extras, name, static_cast<unsigned>(k));
-    if (!particle || core::applied_surname_prefix(name.surname.value_or(""), *particle)) continue;
-    if (!kept) kept = p.extras;
-    for (NestedUnknown& entry : kept->nested_unknown)
-      if (is_entry_of_name(entry, name, static_cast<unsigned>(k))) std::erase_if(entry.children, is_particle_line);
+    const auto position = static_cast<unsigned>(k);
+    auto particle = kept_surname_particle(p.extras, name, position);
+    const bool stale_particle = particle && !core::applied_surname_prefix(name.surname.value_or(""), *particle);
+    const bool stale_given = !kept_given_list(p.extras, name, position);
+    auto is_stale = [&](const Node& line) {
+      return (stale_particle && is_particle_line(line)) || (stale_given && is_kept_given_list(line));
+    };
+    for (std::size_t e = 0; e < p.extras.nested_unknown.size(); ++e) {
+      const NestedUnknown& entry = p.extras.nested_unknown[e];
+      if (!is_entry_of_name(entry, name, position) ||
+          std::none_of(entry.children.begin(), entry.children.end(), is_stale))
+        continue;
+      if (!kept) kept = p.extras;
+      std::erase_if(kept->nested_unknown[e].children, is_stale);
+    }
   }
   return kept;
+}
+
+// The catalogue's tags that neither GEDCOM version has. A file says such a
+// fact as the generic event or fact with its name as TYPE ("1 EVEN" /
+// "2 TYPE Arrival"), which is how it came in and how another program
+// understands it; only a family's REFNU has a tag of its own, REFN.
+bool has_no_gedcom_tag(std::string_view tag) {
+  return tag == "ARVL"sv || tag == "DPRT"sv || tag == "MILI"sv || tag == "FSID"sv || tag == "REFNU"sv;
+}
+
+void write_fact_by_catalogue_name(GedcomLineWriter& w, const GEvent& e) {
+  GEvent generic = e;
+  const core::FactClass kind = core::fact_class_for_tag(e.tag);
+  generic.tag = kind == core::FactClass::PersonEvent || kind == core::FactClass::RelationshipEvent ? "EVEN" : "FACT";
+  if (!generic.event_type) generic.event_type = core::fact_type_name(e.tag);
+  write_fact(w, generic);
 }
 
 }  // namespace
@@ -79,7 +107,8 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
     else
       escaped(w, 1, "NAME", core::gedcom_name_value(name));
     const std::string_view particle = kept_surname_particle(p.extras, name, static_cast<unsigned>(k)).value_or("");
-    if (name.given) escaped(w, 2, "GIVN", *name.given);
+    if (name.given)
+      escaped(w, 2, "GIVN", kept_given_list(p.extras, name, static_cast<unsigned>(k)).value_or(*name.given));
     if (name.surname) escaped(w, 2, "SURN", core::surname_proper(*name.surname, particle));
     if (name.suffix) escaped(w, 2, "NSFX", *name.suffix);
     if (auto applied = core::applied_surname_prefix(name.surname.value_or(""), particle))
@@ -97,7 +126,12 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
   }
   write_media_links(w, 1, p.media);
   write_citations(w, 1, p.citations);
-  for (const GEvent& e : p.events) write_fact(w, e);
+  for (const GEvent& e : p.events) {
+    if (has_no_gedcom_tag(e.tag))
+      write_fact_by_catalogue_name(w, e);
+    else
+      write_fact(w, e);
+  }
   for (std::size_t i = 0; i < p.notes.size(); ++i) {
     escaped(w, 1, "NOTE", p.notes[i]);
     if (i < p.notes_private.size() && p.notes_private[i]) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
@@ -122,7 +156,7 @@ void write_individual(GedcomLineWriter& w, const GIndividual& p) {
     for (const auto& n : p.names) ids.push_back(*n.id);
     identities["NAME"] = std::move(ids);
   }
-  const std::optional<ExchangeExtras> current = without_stale_particles(p);
+  const std::optional<ExchangeExtras> current = without_stale_pieces(p);
   write_source_extensions(w, 1, current ? *current : p.extras, false, identities);
 }
 
@@ -148,6 +182,8 @@ void write_family(GedcomLineWriter& w, const GFamily& f) {
       GEvent copy = e;
       copy.tag = "REFN";
       write_fact(w, copy);
+    } else if (has_no_gedcom_tag(e.tag)) {
+      write_fact_by_catalogue_name(w, e);
     } else {
       write_fact(w, e);
     }

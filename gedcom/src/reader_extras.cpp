@@ -253,6 +253,12 @@ void import_gedcom_citation_into(const Node& sour, GCitationRecord& c) {
   c.note = join_with_blank_lines(notes);
   if (data) c.data_text = child_text(*data, "TEXT");
   if (quality) c.quality = parse_quality(raw_value(*quality));
+  // The tree's certainty has no value for "unreliable evidence" (0 is
+  // none): that assessment travels as the line itself.
+  if (c.quality == 0u) {
+    c.quality.reset();
+    c.extras.unknown.push_back(*quality);
+  }
 }
 
 std::vector<GCitationRecord> read_citations(const std::vector<Node>& lines) {

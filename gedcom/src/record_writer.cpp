@@ -7,6 +7,7 @@
 #include "qvl/gedcom/dates.hpp"
 #include "qvl/json/writer.hpp"
 #include "occurrence_events.hpp"
+#include "text.hpp"
 
 namespace qvl::gedcom {
 
@@ -16,11 +17,14 @@ void private_mark(GedcomLineWriter& w, unsigned level) { write_gedcom_line(w, le
 
 }  // namespace
 
+// A link's own title (7.0's OBJE.TITL) has no place under a 5.5.1 link to
+// a media record, whose title is the record's.
 void write_media_links(GedcomLineWriter& w, unsigned level, const std::vector<GMediaObject>& links) {
   for (const GMediaObject& link : links) {
     if (!link.id) continue;
     write_plain_value(w, level, "OBJE", record_pointer(*link.id));
-    for (const Node& line : link.link_lines) write_kept_node(w, level + 1, line);
+    for (const Node& line : link.link_lines)
+      if (w.gedcom7 || line.tag != "TITL"sv) write_kept_node(w, level + 1, line);
   }
 }
 

@@ -188,6 +188,10 @@ SchemaResult declare_extension_tags(KeptSchema kept_schema, const UsedTags& used
         out.undeclared_tags.push_back(tag);
       continue;
     }
+    if (tag.size() > 1 && is_gedcom551_only_tag(std::string_view(tag).substr(1))) {
+      declarations.emplace_back(tag, "https://gedcom.io/terms/v5.5.1/" + tag.substr(1));
+      continue;
+    }
     auto other =
         std::find_if(other_tags().begin(), other_tags().end(), [&](const OtherTag& o) { return o.tag == tag; });
     if (other != other_tags().end() && contexts_all_match(contexts, other->contexts)) {

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
+#include <optional>
 #include <limits>
 
 namespace qvl::gedcom {
@@ -76,17 +78,44 @@ std::string system_identifier(std::string_view product) {
   return joined.empty() ? std::string("QUORVEL") : core::to_upper(joined);
 }
 
-// The FORM value of a media file for the target version.
+// The media type a file name's extension names; nothing for one that
+// names none the writer knows.
+std::optional<std::string_view> media_type_of_extension(std::string_view extension) {
+  static constexpr std::pair<std::string_view, std::string_view> types[] = {
+      {"aif", "audio/aiff"},        {"aiff", "audio/aiff"},        {"avi", "video/x-msvideo"},
+      {"bmp", "image/bmp"},         {"doc", "application/msword"}, {"gif", "image/gif"},
+      {"htm", "text/html"},         {"html", "text/html"},         {"jpeg", "image/jpeg"},
+      {"jpg", "image/jpeg"},        {"mov", "video/quicktime"},    {"mp3", "audio/mpeg"},
+      {"mp4", "video/mp4"},         {"mpeg", "video/mpeg"},        {"mpg", "video/mpeg"},
+      {"pdf", "application/pdf"},   {"png", "image/png"},          {"rtf", "application/rtf"},
+      {"tex", "application/x-tex"}, {"tif", "image/tiff"},         {"tiff", "image/tiff"},
+      {"txt", "text/plain"},        {"wav", "audio/wav"},
+  };
+  const std::string lower = core::ascii_to_lower(extension);
+  for (const auto& [word, type] : types)
+    if (lower == word) return type;
+  return std::nullopt;
+}
+
+std::string_view file_extension(std::string_view file) {
+  const std::size_t dot = file.rfind('.');
+  const std::size_t slash = file.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return {};
+  return file.substr(dot + 1);
+}
+
+// The FORM value of a media file for the target version. 7.0 wants a media
+// type: a file-type word names one by the extension it stands for, "URL"
+// (a web link) by the link's own extension, else the page it opens.
 std::string media_form(const GMediaFile& f, bool gedcom7) {
   if (f.format && !f.format->empty()) {
     const std::string& v = *f.format;
     const std::size_t slash = v.rfind('/');
     if (!gedcom7) return slash == std::string::npos ? v : v.substr(slash + 1);
     if (slash != std::string::npos) return v;
-    if (v == "jpeg"sv || v == "jpg"sv) return "image/jpeg";
-    if (v == "png"sv) return "image/png";
-    if (v == "bmp"sv) return "image/bmp";
-    if (v == "pdf"sv) return "application/pdf";
+    if (auto type = media_type_of_extension(v)) return std::string(*type);
+    if (core::ascii_to_lower(v) == "url"sv)
+      return std::string(media_type_of_extension(file_extension(f.file)).value_or("text/html"));
     return "application/octet-stream";
   }
   if (f.format) return gedcom7 ? "application/octet-stream" : "";
@@ -106,6 +135,46 @@ std::string media_form(const GMediaFile& f, bool gedcom7) {
   else if (ext == "txt"sv)
     type = "text/plain";
   return gedcom7 ? type : type.substr(type.find('/') + 1);
+}
+
+// A file reference as a 7.0 URL: web and file URLs as they are, a Windows
+// drive or network path and an absolute path as a file URL, a relative path
+// with "/" between its folders; characters a URL cannot hold percent-encoded.
+// Nothing for a URL of another scheme ("mailto:"), which 7.0 has no file for.
+std::optional<std::string> gedcom7_file_reference(std::string_view file) {
+  auto encoded = [](std::string_view path) {
+    static constexpr std::string_view hex = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const auto c = static_cast<unsigned char>(path[i]);
+      const bool escape_sign = c == '%' && i + 2 < path.size() &&
+                               std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
+                               std::isxdigit(static_cast<unsigned char>(path[i + 2]));
+      if (c == '\\') {
+        out += '/';
+      } else if (c <= ' ' || c == 0x7F || (c == '%' && !escape_sign) ||
+                 std::string_view("\"<>^`{|}").find(static_cast<char>(c)) != std::string_view::npos) {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
+  };
+  const bool drive = file.size() >= 2 && std::isalpha(static_cast<unsigned char>(file[0])) && file[1] == ':';
+  if (drive) return "file:///" + encoded(file);
+  if (text::starts_with(file, "\\\\")) return "file:" + encoded(file);
+  if (text::starts_with(file, "/")) return "file://" + encoded(file);
+  const std::size_t colon = file.find(':');
+  const std::size_t slash = file.find_first_of("/\\");
+  if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
+    const std::string scheme = core::ascii_to_lower(file.substr(0, colon));
+    if (scheme != "http"sv && scheme != "https"sv && scheme != "ftp"sv && scheme != "file"sv) return std::nullopt;
+    return std::string(file);
+  }
+  return encoded(file);
 }
 
 // The HEAD record: this program as the source, the version's GEDC lines,
@@ -181,17 +250,30 @@ void write_source(GedcomLineWriter& w, const GSource& s) {
 
 // One shared OBJE record, its files' FORM and medium in the version's
 // words; media without an identifier were never shared and are skipped.
-void write_media_record(GedcomLineWriter& w, const GMediaObject& m) {
+// 7.0 writes each file as a URL and has none for links such as "mailto:":
+// such a file is left out, and a record left without files with it (the
+// second pass drops the pointers to it).
+void write_media_record(GedcomLineWriter& w, const GMediaObject& m, Gedcom7LeftOut& left_out) {
   if (!m.id) return;
   const bool v7 = w.gedcom7;
-  write_gedcom_line(w, 0, record_pointer(*m.id) + " OBJE", "");
+  std::vector<std::pair<const GMediaFile*, std::string>> files;
   for (const GMediaFile& f : m.files) {
-    write_plain_value(w, 1, "FILE", f.file);
-    write_plain_value(w, 2, "FORM", media_form(f, v7));
-    if (f.medium) write_plain_value(w, 3, v7 ? "MEDI" : "TYPE", *f.medium);
-    if (f.title) escaped(w, 2, "TITL", *f.title);
+    std::optional<std::string> reference = v7 ? gedcom7_file_reference(f.file) : f.file;
+    if (reference)
+      files.emplace_back(&f, std::move(*reference));
+    else
+      ++left_out.lines["OBJE.FILE"];
   }
-  if (m.description) escaped(w, 1, "_QVL_DESCRIPTION", *m.description);
+  if (files.empty() && !m.files.empty()) return;
+  write_gedcom_line(w, 0, record_pointer(*m.id) + " OBJE", "");
+  for (const auto& [f, reference] : files) {
+    write_plain_value(w, 1, "FILE", reference);
+    write_plain_value(w, 2, "FORM", media_form(*f, v7));
+    if (f->medium) write_plain_value(w, 3, v7 ? "MEDI" : "TYPE", *f->medium);
+    if (f->title) escaped(w, 2, "TITL", *f->title);
+  }
+  // The description is the object's note, as other programs read it.
+  if (m.description) escaped(w, 1, "NOTE", *m.description);
   if (m.extras.record_note) {
     escaped(w, 1, "_QVL_RECORD_NOTE", *m.extras.record_note);
     if (m.extras.note_private) write_gedcom_line(w, 2, "_QVL_PRIVATE", "Y");
@@ -214,9 +296,10 @@ void write_unknown_record(GedcomLineWriter& w, const Node& r) {
 
 // The records before the persons, each line logged for the second pass.
 void write_leading_records(GedcomLineWriter& w, const GedcomDocument& doc, const GedcomHeaderInfo& info,
-                           const std::string& submitter) {
+                           const std::string& submitter, Gedcom7LeftOut& left_out) {
   write_header(w, doc, info, submitter);
   write_submitter(w, info, submitter);
+  const std::size_t records_start = w.text.size();
   for (const GRepository& r : doc.repositories) write_repository(w, r);
   for (const GSource& s : doc.sources) write_source(w, s);
   for (const GCitationRecord& c : doc.citations) {
@@ -224,7 +307,8 @@ void write_leading_records(GedcomLineWriter& w, const GedcomDocument& doc, const
     write_citations(w, 1, std::vector<GCitationRecord>{c});
   }
   for (const GNote& n : doc.notes) escaped(w, 0, record_pointer(n.xref) + (w.gedcom7 ? " SNOTE" : " NOTE"), n.text);
-  for (const GMediaObject& m : doc.media) write_media_record(w, m);
+  for (const GMediaObject& m : doc.media) write_media_record(w, m, left_out);
+  if (w.gedcom7) conform_records_to_gedcom7(w, records_start, left_out);
 }
 
 // Puts the lines written from `first` on before those written until then,
@@ -326,6 +410,7 @@ struct GedcomStreamWriter::State {
   std::size_t expected_records = 0;        // sizes the text
   bool families_begun = false;             // a family was handed over
   std::optional<SpilledLines> spilled;     // where `people` waits when it grows large
+  Gedcom7LeftOut left_out;                 // 7.0: the empty lines left out
 };
 
 GedcomStreamWriter::GedcomStreamWriter(GedcomDocument other_records, const GedcomHeaderInfo& header,
@@ -361,7 +446,9 @@ void GedcomStreamWriter::write_individual(GIndividual person) {
   assert(!s.families_begun);
   prepare_record_media(s.people_media, person);
   if (!s.renames.empty()) rewrite_record_pointers(person, s.renames);
+  const std::size_t start = s.people.text.size();
   gedcom::write_individual(s.people, person);
+  if (s.people.gedcom7) conform_records_to_gedcom7(s.people, start, s.left_out);
   s.spilled->park_if_large(s.people, s.people_log);
 }
 
@@ -370,7 +457,9 @@ void GedcomStreamWriter::write_family(GFamily family) {
   s.families_begun = true;
   prepare_record_media(s.people_media, family);
   if (!s.renames.empty()) rewrite_record_pointers(family, s.renames);
+  const std::size_t start = s.people.text.size();
   gedcom::write_family(s.people, family);
+  if (s.people.gedcom7) conform_records_to_gedcom7(s.people, start, s.left_out);
   s.spilled->park_if_large(s.people, s.people_log);
 }
 
@@ -401,15 +490,19 @@ GedcomWriteOutput GedcomStreamWriter::finish_into(const TextSink* sink) {
   s.spilled.reset();
   const std::size_t people_bytes = pass1.text.size();
   const std::size_t people_lines = s.people_log.lines.size();
-  write_leading_records(pass1, doc, s.header, submitter);
+  write_leading_records(pass1, doc, s.header, submitter, s.left_out);
   move_lines_to_front(pass1, people_bytes, people_lines);
+  const std::size_t unknown_start = pass1.text.size();
   for (const Node& r : doc.unknown_records) write_unknown_record(pass1, r);
+  if (pass1.gedcom7) conform_records_to_gedcom7(pass1, unknown_start, s.left_out);
   write_gedcom_line(pass1, 0, "TRLR", "");
   // The records are text now; of the document only the kept header lines
   // are still needed, so the rest is given back before the second pass.
   std::vector<Node> header_extensions = std::move(doc.header_extensions);
   doc = GedcomDocument{};
-  return finish_text(std::move(pass1.text), s.people_log, header_extensions, s.header.gedcom7, sink);
+  GedcomWriteOutput out = finish_text(std::move(pass1.text), s.people_log, header_extensions, s.header.gedcom7, sink);
+  for (std::string& warning : left_out_warnings(s.left_out)) out.warnings.push_back(std::move(warning));
+  return out;
 }
 
 GedcomWriteOutput write_gedcom(GedcomDocument doc, const GedcomHeaderInfo& info) {

@@ -70,6 +70,27 @@ void write_individual(GedcomLineWriter& w, const GIndividual& person);
 //! The lines of one FAM record.
 void write_family(GedcomLineWriter& w, const GFamily& family);
 
+//! The lines a 7.0 file was written without (empty ones, files with no URL),
+//! as "parent.TAG" with their number, for the export's summary.
+struct Gedcom7LeftOut {
+  std::map<std::string, std::size_t> lines;  //!< "INDI.CONL" -> lines left out
+};
+
+//! 7.0: rewrites the records written from `first_byte` on (whole records,
+//! each starting at level 0) in the standard's forms where a line of them
+//! has none: kept RIN, AFN and RFN of a record as EXID, lines 7.0 has no
+//! place for under an extension tag, 5.5.1 values (names, ages, name
+//! types, roles, media kinds, restrictions) as 7.0 writes them, and empty
+//! events as "Y"; other empty lines are left out and counted in `left_out`.
+void conform_records_to_gedcom7(GedcomLineWriter& w, std::size_t first_byte, Gedcom7LeftOut& left_out);
+
+//! The summary's message about the lines left out; none when there are none.
+std::vector<std::string> left_out_warnings(const Gedcom7LeftOut& left_out);
+
+//! Whether the tag is one of 5.5.1's that 7.0 dropped (RIN, AFN, RELA, SUBN,
+//! ...): carried in 7.0 under "_" and the tag, declared as the 5.5.1 structure.
+bool is_gedcom551_only_tag(std::string_view tag);
+
 //! The 7.0 schema of the extension tags used.
 struct SchemaResult {
   std::optional<Node> schma;                 //!< the SCHMA node, when anything is declared

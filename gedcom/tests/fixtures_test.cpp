@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace qvl::gedcom {
@@ -145,6 +147,24 @@ std::vector<std::string> fact_tags(const Record& r) {
   return out;
 }
 
+// The same as a 7.0 file keeps them: without the ordinances that say
+// nothing but that they happened ("1 CONL Y"), which 7.0 has no form for,
+// and without the record numbers (AFN, RIN, RFN), which it carries as
+// external identifiers (EXID), left out here on both sides.
+template <class Record>
+std::vector<std::string> fact_tags_7(const Record& r) {
+  static const std::set<std::string> ordinances = {"BAPL", "CONL", "ENDL", "INIL", "SLGC", "SLGS"};
+  static const std::set<std::string> record_numbers = {"AFN", "EXID", "RFN", "RIN"};
+  std::vector<std::string> out;
+  for (const auto& e : r.events) {
+    if ((e.value && is_pointer_value(*e.value)) || record_numbers.contains(e.tag)) continue;
+    const bool said_nothing =
+        !e.date && !e.place && !e.note && e.citations.empty() && e.media.empty() && e.extras == ExchangeExtras{};
+    if (!(ordinances.contains(e.tag) && said_nothing)) out.push_back(e.tag);
+  }
+  return out;
+}
+
 // Family and pedigree word of each FAMC link; 7.0 writes the pedigree
 // words in upper case.
 std::vector<std::string> child_links(const GIndividual& p) {
@@ -176,9 +196,12 @@ TEST(FixtureTest, ReadWriteReadKeepsTheModel) {
         if (!a.xref.empty()) {
           EXPECT_EQ(b.xref, a.xref);
         }
-        EXPECT_EQ(b.names, a.names);
+        // 7.0 has no alias texts: they come back as further names.
+        std::vector<core::PersonName> names = b.names;
+        if (gedcom7) names.resize(std::min(names.size(), a.names.size()));
+        EXPECT_EQ(names, a.names);
         EXPECT_EQ(b.sex, a.sex);
-        EXPECT_EQ(fact_tags(b), fact_tags(a));
+        EXPECT_EQ(gedcom7 ? fact_tags_7(b) : fact_tags(b), gedcom7 ? fact_tags_7(a) : fact_tags(a));
         EXPECT_EQ(b.spouse_of, a.spouse_of);
         EXPECT_EQ(child_links(b), child_links(a));
         EXPECT_EQ(b.notes, a.notes);
@@ -194,7 +217,7 @@ TEST(FixtureTest, ReadWriteReadKeepsTheModel) {
         if (!gedcom7) {
           EXPECT_EQ(b.child_relations, a.child_relations);
         }
-        EXPECT_EQ(fact_tags(b), fact_tags(a));
+        EXPECT_EQ(gedcom7 ? fact_tags_7(b) : fact_tags(b), gedcom7 ? fact_tags_7(a) : fact_tags(a));
       }
       for (std::size_t i = 0; i < original.sources.size(); ++i) {
         EXPECT_EQ(again.sources[i].title, original.sources[i].title);

@@ -287,7 +287,7 @@ TEST(WriterTest, RecordsDifferByVersion) {
   EXPECT_EQ(body(write_gedcom(doc, header(true)).text),
             "0 @S1@ SOUR\n1 REPO @VOID@\n2 CALN Box 4\n"
             "0 @M1@ OBJE\n1 FILE scan.TIF\n2 FORM application/octet-stream\n1 FILE photo.JPG\n2 FORM image/jpeg\n"
-            "3 MEDI photo\n1 FILE x.gif\n2 FORM application/octet-stream\n"
+            "3 MEDI PHOTO\n1 FILE x.gif\n2 FORM image/gif\n"
             "0 @I1@ INDI\n1 NAME /Smith/\n2 SURN Smith\n1 SEX X\n1 FAMC @F1@\n2 PEDI BIRTH\n1 FAMC @F1@\n"
             "2 PEDI OTHER\n3 PHRASE Unknown\n"
             "0 @F1@ FAM\n1 CHIL @I1@\n1 REFN R-7\n");
@@ -310,22 +310,24 @@ TEST(WriterTest, NotesLinkAndDanglingPointersGo) {
 
 // Events whose line holds "Y" or nothing in both versions carry their
 // description on TYPE; attributes, generic facts and "Y" keep theirs on
-// the line.
+// the line. An event with nothing said about it is "Y" in 7.0, which has
+// no empty structures.
 TEST(WriterTest, AnEventLineHoldsNoDescription) {
   struct Case {
     std::string tag;
     std::optional<std::string> value, event_type;
     std::string lines;
+    std::optional<std::string> lines70 = {};
   };
   const Case cases[] = {
       {"BIRT", "at Shibden Fold", {}, "1 BIRT\n2 TYPE at Shibden Fold\n"},
-      {"MARR", "by banns", {}, "1 MARR\n2 TYPE by banns\n"},
+      {"BAPM", "by immersion", {}, "1 BAPM\n2 TYPE by immersion\n"},
       {"DEAT", "@home", {}, "1 DEAT\n2 TYPE @@home\n"},
       {"DEAT", "Y", {}, "1 DEAT Y\n"},
       {"OCCU", "Weaver", {}, "1 OCCU Weaver\n"},
       {"EVEN", "Won", "Prize", "1 EVEN Won\n2 TYPE Prize\n"},
       {"_SEPR", "by consent", {}, "1 _SEPR by consent\n"},
-      {"BIRT", "", {}, "1 BIRT\n"},
+      {"BIRT", "", {}, "1 BIRT\n", "1 BIRT Y\n"},
   };
   for (bool gedcom7 : {true, false}) {
     for (const Case& c : cases) {
@@ -339,7 +341,8 @@ TEST(WriterTest, AnEventLineHoldsNoDescription) {
       p.events.push_back(event);
       GedcomDocument doc;
       doc.individuals.push_back(p);
-      EXPECT_EQ(body(write_gedcom(doc, header(gedcom7)).text), "0 @I1@ INDI\n" + c.lines);
+      EXPECT_EQ(body(write_gedcom(doc, header(gedcom7)).text),
+                "0 @I1@ INDI\n" + (gedcom7 ? c.lines70.value_or(c.lines) : c.lines));
     }
   }
 }

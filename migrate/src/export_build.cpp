@@ -952,7 +952,10 @@ void add_child_of(gedcom::GIndividual& record, std::int64_t person, PeopleState&
 
 // The person's FAMS links: its written couples by its own spouse order,
 // then the families naming it as a partner that the order does not hold.
-// The order is written only when it orders two or more.
+// The order is written only when it orders two or more and differs from
+// the order of the family records, which the file writes by couple: a
+// reader that takes the order from those records or from the FAMS lines
+// then has it already, and the line would only be one more it cannot use.
 void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PeopleState& from) {
   std::vector<std::int64_t>& spouse_of = from.spouse_of;
   spouse_of.clear();
@@ -967,7 +970,7 @@ void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PeopleState
       if (std::find(spouse_of.begin(), spouse_of.end(), family) == spouse_of.end()) spouse_of.push_back(family);
   record.spouse_of.reserve(spouse_of.size());
   for (std::int64_t family : spouse_of) record.spouse_of.push_back(family_xref(family));
-  if (ordered >= 2) {
+  if (ordered >= 2 && !std::is_sorted(spouse_of.begin(), spouse_of.end())) {
     for (std::size_t k = 0; k < record.spouse_of.size(); ++k)
       record.spouse_orders.push_back(k < ordered ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(k + 1))
                                                  : std::nullopt);

@@ -153,6 +153,30 @@ std::unordered_map<std::string, std::string> scan_album_records(const std::vecto
   return albums;
 }
 
+namespace {
+
+// A link that names a file an earlier link made an item of shares that
+// item, whose caption is the earlier link's title: a title of its own is
+// kept as the link's TITL line (none when the titles agree). The store's
+// text on failure.
+[[nodiscard]] std::expected<std::vector<gedcom::Node>, std::string> own_title_line(ImportContext& context,
+                                                                                   std::int64_t item,
+                                                                                   const gedcom::GMediaFile& file) {
+  std::vector<gedcom::Node> lines;
+  if (!file.title) return lines;
+  QVL_TRY_AS(caption, store::query_optional_text(context.doc, "SELECT caption FROM media_item WHERE id=?1", {item}),
+             store::format_store_error);
+  if (caption == file.title) return lines;
+  gedcom::Node title;
+  title.level = 1;
+  title.tag = "TITL";
+  title.value = file.title;
+  lines.push_back(std::move(title));
+  return lines;
+}
+
+}  // namespace
+
 MediaKey media_key_of(const gedcom::GMediaObject& object, std::size_t index) {
   const gedcom::GMediaFile& file = object.files[index];
   return {object.id, index, file.file.empty() ? file.title.value_or("") : file.file};
@@ -187,8 +211,13 @@ Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GM
     for (std::size_t index = 0; index < object->files.size(); ++index) {
       MediaKey key = media_key_of(*object, index);
       std::int64_t item = 0;
+      std::vector<gedcom::Node> own_title;
       if (auto found = context.media_items.find(key); found != context.media_items.end()) {
         item = found->second;
+        if (index == 0 && object == &link) {
+          QVL_TRY(title, own_title_line(context, item, link.files[0]));
+          own_title = std::move(title);
+        }
       } else {
         QVL_TRY(made, make_media_item(context, *object, index));
         item = made;
@@ -197,7 +226,12 @@ Outcome import_gedcom_media(ImportContext& context, const std::vector<gedcom::GM
       QVL_CHECK(add_album_categories(context, item, link, *object));
       if (kind == core::TargetKind::NoKind) continue;
       static const std::vector<gedcom::Node> no_lines;
-      QVL_CHECK(link_media_item(context, item, kind, target_id, index == 0 ? link.link_lines : no_lines));
+      if (!own_title.empty()) {
+        own_title.insert(own_title.begin(), link.link_lines.begin(), link.link_lines.end());
+        QVL_CHECK(link_media_item(context, item, kind, target_id, own_title));
+      } else {
+        QVL_CHECK(link_media_item(context, item, kind, target_id, index == 0 ? link.link_lines : no_lines));
+      }
     }
   }
   return {};

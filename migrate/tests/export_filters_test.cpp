@@ -310,7 +310,7 @@ TEST_F(ExportOptionsTest, PrivateMediaDescriptionsAreCountedOnce) {
     EXPECT_EQ(out.summary.warnings, std::vector<std::string>{c.warning});
     EXPECT_EQ(out.text.find("Secret caption") == std::string::npos,
               std::string(c.files).find(" OR ") != std::string::npos);
-    EXPECT_NE(preview({}).text.find("_QVL_DESCRIPTION Secret caption"), std::string::npos);
+    EXPECT_NE(preview({}).text.find("1 NOTE Secret caption"), std::string::npos);
   }
 }
 
@@ -361,8 +361,9 @@ TEST(ExportFamilies, APrivatePartnerStillCountsForTheSpouseOrder) {
   auto out = preview_gedcom_export(*doc, options);
   ASSERT_TRUE(out.has_value()) << out.error();
   EXPECT_EQ(out->text.find("Y /B/"), std::string::npos);
-  EXPECT_NE(out->text.find("1 FAMS @F1@\n2 _QVL_SPOUSE_ORDER 1\n1 FAMS @F2@\n2 _QVL_SPOUSE_ORDER 2\n"),
-            std::string::npos);
+  // The order is that of the family records, so the FAMS lines say it alone.
+  EXPECT_NE(out->text.find("1 FAMS @F1@\n1 FAMS @F2@\n"), std::string::npos);
+  EXPECT_EQ(out->text.find("_QVL_SPOUSE_ORDER"), std::string::npos);
 }
 
 TEST(ExportMediaPaths, RelocationTable) {
@@ -422,7 +423,8 @@ TEST(ExportMediaPaths, TheFileNamesMediaFromItsOwnFolder) {
     return out.str();
   };
   EXPECT_NE(read(tree_folder / "beside.ged").find("1 FILE media/a.jpg\n"), std::string::npos);
-  EXPECT_NE(read(folder / "out" / "away.ged").find("1 FILE " + (tree_folder / "media/a.jpg").string() + "\n"),
+  // 7.0 names a file outside the export's folder by its file URL.
+  EXPECT_NE(read(folder / "out" / "away.ged").find("1 FILE file://" + (tree_folder / "media/a.jpg").string() + "\n"),
             std::string::npos);
   fs::remove_all(folder);
 }

@@ -127,9 +127,13 @@ std::size_t name_lines_lost(const Kept& kept) {
 // the torture files' "Joseph Tag /Torture/" disagrees with its pieces
 // ("Prof.", "Joe", "Le", "Jr."), so the line is built again from them; the
 // notes below a NAME line in maximal70 are not name facts and are not
-// kept there yet.
+// kept there yet. 7.0 has no restriction on a name and no citation of an
+// event or inline media below one, so assess and the torture files carry
+// those under extension tags, and writes name types in its own words.
 std::pair<std::size_t, std::size_t> name_lines_allowed_lost(const std::string& file) {
   if (file == "royal92.ged") return {4, 4};
+  if (file == "assess.ged") return {5, 0};
+  if (file.starts_with("TGC55C")) return {8, 1};
   if (file.starts_with("TGC55")) return {1, 1};
   if (file == "maximal70.ged") return {1, 2};
   return {0, 0};
@@ -614,13 +618,13 @@ TEST(GedcomExport, ASmallTreeIsWrittenByteForByte) {
 2 CALN 12
 1 OBJE @M1@
 0 @M3@ OBJE
-1 FILE /media/loose.pdf
+1 FILE file:///media/loose.pdf
 2 FORM application/pdf
 0 @M1@ OBJE
-1 FILE /media/scan.jpg
+1 FILE file:///media/scan.jpg
 2 FORM image/jpeg
 0 @M2@ OBJE
-1 FILE /media/face.png
+1 FILE file:///media/face.png
 2 FORM image/png
 0 @I1@ INDI
 1 NAME Anna /Smith/

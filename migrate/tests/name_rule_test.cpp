@@ -77,11 +77,12 @@ core::PersonName parts_only(core::PersonName name) {
 
 struct NameCase {
   const char* what;
-  const char* lines;     // the NAME block of a file; nullptr for a name typed in the program
-  Members members;       // as read (or as typed)
-  const char* display;   // person_name_display
-  const char* sort_key;  // what the family-name order sorts the person by
-  const char* written;   // the NAME block written back, lines joined by "|", the same in 5.5.1 and 7.0
+  const char* lines;                // the NAME block of a file; nullptr for a name typed in the program
+  Members members;                  // as read (or as typed)
+  const char* display;              // person_name_display
+  const char* sort_key;             // what the family-name order sorts the person by
+  const char* written;              // the NAME block written back, lines joined by "|", the same in 5.5.1 and 7.0
+  const char* written70 = nullptr;  // where 7.0 writes another NAME block: its names hold one pair of slashes
 };
 
 const NameCase cases[] = {
@@ -133,13 +134,15 @@ const NameCase cases[] = {
      {.given = "Jean/Jacques", .surname = "Rousseau"},
      "Jean/Jacques Rousseau",
      "Rousseau",
-     "1 NAME Jean/Jacques /Rousseau/|2 GIVN Jean/Jacques|2 SURN Rousseau"},
+     "1 NAME Jean/Jacques /Rousseau/|2 GIVN Jean/Jacques|2 SURN Rousseau",
+     "1 NAME Jean Jacques /Rousseau/|2 GIVN Jean/Jacques|2 SURN Rousseau"},
     {"a line that cannot be split",
      "1 NAME Jules/Jim /Verne/\n",
      {.given = "Jules", .surname = "Jim ", .suffix = "Verne/"},
      "Jules Jim  Verne/",
      "Jim ",
-     "1 NAME Jules/Jim /Verne/|2 GIVN Jules|2 SURN Jim |2 NSFX Verne/"},
+     "1 NAME Jules/Jim /Verne/|2 GIVN Jules|2 SURN Jim |2 NSFX Verne/",
+     "1 NAME Jules/Jim /Verne|2 GIVN Jules|2 SURN Jim |2 NSFX Verne/"},
     {"commas of the given names",
      "1 NAME Thibaut I, comte de Blois\n2 GIVN Thibaut I, comte de Blois\n",
      {.given = "Thibaut I, comte de Blois"},
@@ -180,6 +183,8 @@ const NameCase cases[] = {
      "van Gogh",
      "1 NAME Vincent /van Gogh/|2 GIVN Vincent|2 SURN van Gogh"},
 };
+
+const char* written_by(const NameCase& c, bool gedcom7) { return gedcom7 && c.written70 ? c.written70 : c.written; }
 
 std::string record_of(const NameCase& c, std::size_t index) {
   return "0 @I" + std::to_string(index) + "@ INDI\n" + c.lines;
@@ -268,7 +273,7 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
       // Written straight from the document read, as a file passes through.
       for (bool gedcom7 : {true, false}) {
         const std::string text = gedcom::write_gedcom(read, {"Quorvel", "0.5.0", {}, gedcom7}).text;
-        EXPECT_EQ(name_block(text), c.written) << (gedcom7 ? "7.0" : "5.5.1");
+        EXPECT_EQ(name_block(text), written_by(c, gedcom7)) << (gedcom7 ? "7.0" : "5.5.1");
       }
     }
 
@@ -287,7 +292,7 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
       SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
       auto exported = preview_gedcom_export(first, version(gedcom7));
       ASSERT_TRUE(exported.has_value()) << exported.error();
-      EXPECT_EQ(name_block(exported->text), c.written);
+      EXPECT_EQ(name_block(exported->text), written_by(c, gedcom7));
       // Read again, the written lines give the same name, which goes out
       // the same way once more.
       gedcom::GedcomDocument again = read_text(exported->text);
@@ -300,7 +305,7 @@ TEST(NameRule, ReadShownSortedWrittenAndReadAgain) {
       EXPECT_EQ(stored_particle(second, store::person_ids_in_order(second)->front()), part(c.members.surname_prefix));
       auto once_more = preview_gedcom_export(second, version(gedcom7));
       ASSERT_TRUE(once_more.has_value()) << once_more.error();
-      EXPECT_EQ(name_block(once_more->text), c.written);
+      EXPECT_EQ(name_block(once_more->text), written_by(c, gedcom7));
     }
   }
 }
