@@ -381,10 +381,24 @@ class Gedcom7Forms {
       carry_as_extension(record);
       return;
     }
+    if (record.tag == "INDI"sv) names_known_by_after_the_names(record);
     substructures(record, "");
   }
 
  private:
+  // An ALIA with a name text becomes a NAME, and a reader files it among the
+  // person's names: written there, the file reads back as it was written.
+  static void names_known_by_after_the_names(Node& person) {
+    auto is_known_by = [](const Node& line) {
+      return line.tag == "ALIA"sv && !is_pointer_value(line.value.value_or(""));
+    };
+    auto& lines = person.children;
+    auto last_name = std::find_if(lines.rbegin(), lines.rend(), [](const Node& line) { return line.tag == "NAME"sv; });
+    if (last_name == lines.rend()) return;
+    const auto after_names = last_name.base();
+    std::stable_partition(after_names, lines.end(), [&](const Node& line) { return is_known_by(line); });
+  }
+
   // The forms of each line below `node`, whose parent has the tag `above`.
   void substructures(Node& node, std::string_view above) {
     std::vector<Node> kept;

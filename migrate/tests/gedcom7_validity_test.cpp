@@ -140,13 +140,10 @@ TEST(Gedcom7Exports, FollowTheStructureRules) {
   EXPECT_EQ(total, 0u);
 }
 
-// The dates a 7.0 export writes are converted where the tree's date texts are
-// turned into GEDCOM dates; this check is switched on once that conversion
-// writes a PHRASE for every text the grammar cannot hold.
-TEST(Gedcom7Exports, DISABLED_FollowTheDateGrammar) {
-  const std::size_t total = count_and_show({G7Rule::date});
-  std::printf("  date findings: %zu\n", total);
-  EXPECT_EQ(total, 0u);
+// Every date a 7.0 export writes is of the standard's grammar: a text the
+// grammar cannot hold leaves as a PHRASE beside the nearest date it can.
+TEST(Gedcom7Exports, FollowTheDateGrammar) {
+  EXPECT_EQ(count_and_show({G7Rule::date}), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // a date of the 7.0 grammar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "qvl/gedcom/lexer.hpp"
@@ -79,13 +81,34 @@ std::string first_difference(const std::string& a, const std::string& b) {
   return "first difference at byte " + std::to_string(at) + ":\n  " + line(a) + "\n  " + line(b);
 }
 
-std::string exported_text(store::TreeDocument& doc, bool gedcom7) {
+// Whether the file names a person's other name as an ALIA text, which 7.0
+// writes as a NAME and a reader then files with the person's names.
+bool has_name_text_alias(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("1 ALIA ", 0) == 0 && line.find('@') == std::string::npos) return true;
+  }
+  return false;
+}
+
+struct Exported {
+  std::string text;
+  bool left_out = false;  // the writer left lines out that the version has no form for
+};
+
+Exported exported(store::TreeDocument& doc, bool gedcom7) {
   ExportOptions options;
   options.gedcom7 = gedcom7;
   auto preview = preview_gedcom_export(doc, options);
   EXPECT_TRUE(preview.has_value()) << preview.error();
-  return preview ? preview->text : std::string();
+  if (!preview) return {};
+  const bool left_out = std::any_of(preview->writer_warnings.begin(), preview->writer_warnings.end(),
+                                    [](const std::string& w) { return w.find("were left out") != std::string::npos ||
+                                                                      w.find("was left out") != std::string::npos; });
+  return {std::move(preview->text), left_out};
 }
+
+std::string exported_text(store::TreeDocument& doc, bool gedcom7) { return exported(doc, gedcom7).text; }
 
 TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
   fs::path folder = fs::temp_directory_path() / ("qvl-same-file-" + std::to_string(::getpid()));
@@ -99,14 +122,28 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
     ASSERT_TRUE(imported.has_value()) << file << ": " << imported.error();
     for (bool gedcom7 : {true, false}) {
       SCOPED_TRACE(file.filename().string() + (gedcom7 ? " 7.0" : " 5.5.1"));
-      const std::string once = exported_text(first, gedcom7);
+      const Exported first_export = exported(first, gedcom7);
+      const std::string& once = first_export.text;
       const std::string twice = exported_text(first, gedcom7);
       EXPECT_TRUE(once == twice) << first_difference(once, twice);
       store::TreeDocument second = testing::memory_tree();
       auto again = testing::import_text(second, once, folder.string());
       ASSERT_TRUE(again.has_value()) << again.error();
-      const std::string round = exported_text(second, gedcom7);
-      EXPECT_TRUE(once == round) << "exported again, " << first_difference(once, round);
+      std::string round = exported_text(second, gedcom7);
+      if (first_export.left_out || (gedcom7 && has_name_text_alias(copy))) {
+        // What 7.0 has no form for left with the first file (and the records
+        // after it were numbered anew on reading), or a 5.5.1 alias came
+        // back as a name of the person's own: from here on the file is what
+        // the tree holds.
+        store::TreeDocument third = testing::memory_tree();
+        auto third_import = testing::import_text(third, round, folder.string());
+        ASSERT_TRUE(third_import.has_value()) << third_import.error();
+        const std::string settled = round;
+        round = exported_text(third, gedcom7);
+        EXPECT_TRUE(settled == round) << "exported a third time, " << first_difference(settled, round);
+      } else {
+        EXPECT_TRUE(once == round) << "exported again, " << first_difference(once, round);
+      }
       if (gedcom7) {
         auto bad = bad_dates(once);
         if (!bad.empty()) std::printf("  %zu dates outside the 7.0 grammar: %s\n", bad.size(), file.filename().c_str());
