@@ -1,5 +1,9 @@
 // Text widths from a fixed table, never from the display engine, so a
-// chart lays out the same in every window and in the printed file.
+// chart lays out the same in every window and in the printed file. Letters
+// drawn by the PDF's fallback faces take those faces' widths: Chinese,
+// Japanese and full-width forms are one em wide, Hangul a little less;
+// Arabic and Hebrew letters about the mean advance of their bold Noto
+// faces in shaped names.
 
 /** Helvetica widths in thousandths of an em for the characters 32–126. */
 const HELVETICA = [
@@ -11,6 +15,21 @@ const HELVETICA = [
 const EN_DASH = 556;
 const OTHER = 600;
 
+const FULL_WIDTH = /[\p{scx=Han}\p{scx=Hiragana}\p{scx=Katakana}\p{scx=Bopomofo}\u3000-\u303F\u3200-\u33FF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/u;
+const HANGUL = /\p{scx=Hangul}/u;
+const ARABIC = /\p{scx=Arabic}/u;
+const HEBREW = /\p{scx=Hebrew}/u;
+
+function otherWidth(character: string): number {
+  if (character === "–") return EN_DASH;
+  if (character < "\u0590") return OTHER;
+  if (FULL_WIDTH.test(character)) return 1000;
+  if (HANGUL.test(character)) return 920;
+  if (ARABIC.test(character)) return 500;
+  if (HEBREW.test(character)) return 480;
+  return OTHER;
+}
+
 export interface TextStyle {
   size: number;
   bold: boolean;
@@ -21,7 +40,7 @@ export function measureText(text: string, style: TextStyle): number {
   let units = 0;
   for (const character of text) {
     const code = character.codePointAt(0)!;
-    units += code >= 32 && code <= 126 ? HELVETICA[code - 32]! : character === "–" ? EN_DASH : OTHER;
+    units += code >= 32 && code <= 126 ? HELVETICA[code - 32]! : otherWidth(character);
   }
   return (units * style.size) / 1000 * (style.bold ? 1.08 : 1) * (style.serif ? 1.06 : 1);
 }
