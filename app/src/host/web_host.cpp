@@ -510,7 +510,7 @@ class WebHost::Routes {
 
   // A fallback face for printing, from the fixed list only.
   void system_font(std::string_view path, httplib::Response& res) {
-    const SystemFont* font = system_font_for(path);
+    const auto font = system_font_for(path);
     if (!font) {
       send_error(res, 404, "Not Found");
       return;

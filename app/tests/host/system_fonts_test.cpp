@@ -4,33 +4,39 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
 
 namespace qvl::app::host {
 namespace {
 
 TEST(SystemFonts, OnlyANameOnTheListNamesAFont) {
-  EXPECT_TRUE(std::ranges::is_sorted(system_fonts(), {}, &SystemFont::name));
   for (const SystemFont& font : system_fonts()) {
-    const SystemFont* found = system_font_for("/system-fonts/" + std::string(font.name));
-    ASSERT_NE(found, nullptr) << font.name;
-    EXPECT_EQ(found->path.substr(found->path.rfind('/') + 1), font.name);
-    EXPECT_TRUE(found->path.starts_with("/usr/share/fonts/")) << found->path;
+    const auto found = system_font_for("/system-fonts/" + font.name);
+    ASSERT_TRUE(found) << font.name;
+    EXPECT_EQ(found->path, font.path);
+    EXPECT_EQ(font.path.substr(font.path.rfind('/') + 1), font.name);
+    EXPECT_TRUE(font.path.starts_with("/usr/share/fonts/")) << font.path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(font.path))
+        << font.path << " (fonts-noto-core and fonts-noto-cjk hold every face)";
   }
-  for (const char* path : {"/system-fonts/", "/system-fonts/../../etc/passwd", "/system-fonts//usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+  for (const char* path : {"/system-fonts/", "/system-fonts/../../etc/passwd",
+                           "/system-fonts//usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
                            "/system-fonts/NotoSansHebrew-Regular.ttf/", "/system-fonts/notosanshebrew-regular.ttf",
-                           "/system-fonts/NotoSans-Regular.ttf", "/NotoSansHebrew-Regular.ttf", "/assets/NotoSansHebrew-Regular.ttf"}) {
-    EXPECT_EQ(system_font_for(path), nullptr) << path;
+                           "/system-fonts/NotoSans-Regular.ttf", "/system-fonts/NotoSansHebrew-Regular.ttc",
+                           "/system-fonts/NotoSansHebrew-Italic.ttf", "/system-fonts/NotoSansHebrew",
+                           "/NotoSansHebrew-Regular.ttf", "/assets/NotoSansHebrew-Regular.ttf"}) {
+    EXPECT_FALSE(system_font_for(path)) << path;
   }
   EXPECT_TRUE(is_system_font_path("/system-fonts/no-such.ttf"));
   EXPECT_FALSE(is_system_font_path("/index.html"));
 }
 
 TEST(SystemFonts, AFontIsReadWholeWithItsMediaType) {
-  const SystemFont* face = system_font_for("/system-fonts/NotoSansHebrew-Regular.ttf");
-  const SystemFont* collection = system_font_for("/system-fonts/NotoSansCJK-Regular.ttc");
-  ASSERT_NE(face, nullptr);
-  ASSERT_NE(collection, nullptr);
+  const auto face = system_font_for("/system-fonts/NotoSansHebrew-Regular.ttf");
+  const auto collection = system_font_for("/system-fonts/NotoSansCJK-Bold.ttc");
+  ASSERT_TRUE(face);
+  ASSERT_TRUE(collection);
+  EXPECT_EQ(collection->path, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
   EXPECT_EQ(system_font_type(*face), "font/ttf");
   EXPECT_EQ(system_font_type(*collection), "font/collection");
   auto bytes = read_system_font(*face);

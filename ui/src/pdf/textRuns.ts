@@ -1,7 +1,7 @@
 // A line of text as the PDF draws it: cut into runs, each drawn by one
 // font, in visual order. Letters Roboto and Noto Serif lack (Arabic,
-// Hebrew, Chinese, Japanese, Korean) go to the fallback face of their
-// script; right-to-left text is put in visual order by the Unicode
+// Hebrew, Chinese, Japanese, Korean, the Indic scripts, Thai, Armenian,
+// Georgian, …) go to the fallback face of their script (fallbackFonts.ts); right-to-left text is put in visual order by the Unicode
 // bidirectional algorithm (bidi-js), on a left-to-right base as the screen
 // shows it.
 //
@@ -10,7 +10,7 @@
 // stays in its logical order as a run of its own, and only the words and
 // the runs between them are put in visual order here.
 import bidiFactory from "bidi-js";
-import type { FallbackScript } from "./fallbackFonts";
+import { FACE_SCRIPTS, type FaceScript, type FallbackScript } from "./fallbackFonts";
 
 export interface TextRun {
   text: string;
@@ -18,23 +18,28 @@ export interface TextRun {
   script: FallbackScript | null;
 }
 
-type Letters = "Arabic" | "Hebrew" | "CJK";
+type Letters = FaceScript | "CJK";
 
-// Everything that may need a fallback face or reordering: the right-to-left
-// blocks, Hangul, the CJK blocks and forms, and the ideographs beyond the
-// first plane. Text without any of them is printed as it is.
-const NEEDS_CARE = /[\u0590-\u08FF\u1100-\u11FF\u2E80-\uA4CF\uA960-\uA97F\uAC00-\uD7FF\uF900-\uFAFF\uFB1D-\uFDFF\uFE30-\uFE4F\uFE70-\uFEFF\uFF00-\uFFEF\u{20000}-\u{3FFFF}]/u;
+// Everything that may need a fallback face or reordering: the blocks from
+// Armenian to the Vedic extensions, the Georgian and Ethiopic supplements,
+// the CJK blocks and forms, the Indic and Southeast Asian extensions, Hangul,
+// the right-to-left presentation forms and all beyond the first plane. Text
+// without any of them is printed as it is.
+const NEEDS_CARE = /[\u0530-\u1CFF\u2D00-\u2DFF\u2E80-\uA4CF\uA800-\uABFF\uAC00-\uD7FF\uF900-\uFAFF\uFB1D-\uFDFF\uFE30-\uFE4F\uFE70-\uFEFF\uFF00-\uFFEF\u{10000}-\u{3FFFF}]/u;
 const RIGHT_TO_LEFT = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
 // A letter goes by its script; a sign shared between scripts (a comma, an
-// ideographic full stop) goes to a fallback face only when none of the
-// primary fonts' scripts uses it.
-const ARABIC = /\p{sc=Arabic}/u;
-const HEBREW = /\p{sc=Hebrew}/u;
-const CJK = /[\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}\p{sc=Hangul}\p{sc=Bopomofo}]/u;
+// ideographic full stop, a danda) goes to a fallback face only when none of
+// the primary fonts' scripts uses it.
+const CJK_SCRIPTS = ["Han", "Hiragana", "Katakana", "Hangul", "Bopomofo"];
+const LETTERS: [RegExp, Letters][] = [
+  ...FACE_SCRIPTS.map((script): [RegExp, Letters] => [new RegExp(`\\p{sc=${script}}`, "u"), script]),
+  [new RegExp(`[${CJK_SCRIPTS.map((script) => `\\p{sc=${script}}`).join("")}]`, "u"), "CJK"],
+];
 const PRIMARY_SIGN = /[\p{scx=Latin}\p{scx=Greek}\p{scx=Cyrillic}]/u;
-const ARABIC_SIGN = /\p{scx=Arabic}/u;
-const HEBREW_SIGN = /\p{scx=Hebrew}/u;
-const CJK_SIGN = /[\p{scx=Han}\p{scx=Hiragana}\p{scx=Katakana}\p{scx=Hangul}\p{scx=Bopomofo}\u3000-\u303F\u3200-\u33FF\uFE30-\uFE4F\uFF00-\uFFEF]/u;
+const SIGNS = new Map<Letters, RegExp>([
+  ...FACE_SCRIPTS.map((script): [Letters, RegExp] => [script, new RegExp(`\\p{scx=${script}}`, "u")]),
+  ["CJK", new RegExp(`[${CJK_SCRIPTS.map((script) => `\\p{scx=${script}}`).join("")}\\u3000-\\u303F\\u3200-\\u33FF\\uFE30-\\uFE4F\\uFF00-\\uFFEF]`, "u")],
+]);
 const KANA = /[\p{sc=Hiragana}\p{sc=Katakana}]/u;
 const HANGUL = /\p{sc=Hangul}/u;
 const MARK = /\p{M}/u;
@@ -43,15 +48,14 @@ const SPACE = /\s/;
 let bidi: ReturnType<typeof bidiFactory> | null = null;
 
 function lettersOf(character: string): Letters | null {
-  if (ARABIC.test(character)) return "Arabic";
-  if (HEBREW.test(character)) return "Hebrew";
-  if (CJK.test(character)) return "CJK";
+  const letter = LETTERS.find(([pattern]) => pattern.test(character));
+  if (letter) return letter[1];
   if (PRIMARY_SIGN.test(character)) return null;
-  if (ARABIC_SIGN.test(character)) return "Arabic";
-  if (HEBREW_SIGN.test(character)) return "Hebrew";
-  if (CJK_SIGN.test(character)) return "CJK";
+  for (const [letters, pattern] of SIGNS) if (pattern.test(character)) return letters;
   return null;
 }
+
+const isLetter = (character: string) => LETTERS.some(([pattern]) => pattern.test(character));
 
 // Han letters are drawn in the Japanese or Korean form when the run or the
 // text around it has kana or Hangul, else in the Simplified Chinese form.
@@ -71,13 +75,16 @@ interface Piece {
 }
 
 // Characters in visual order cut where the font changes: a mark stays with
-// the letter before it, and a blank between two letters of one script stays
-// in their run.
+// the letter before it, a sign shared by several scripts with the letters
+// before it when theirs is one of them, and a blank between two letters of
+// one script in their run.
 function piecesByLetters(text: string): Piece[] {
   const characters = [...text];
   const kinds = characters.map((character) => (SPACE.test(character) ? null : lettersOf(character)));
   for (let index = 1; index < characters.length; index += 1) {
-    if (kinds[index] === null && MARK.test(characters[index]!)) kinds[index] = kinds[index - 1]!;
+    const [character, before] = [characters[index]!, kinds[index - 1]!];
+    if (kinds[index] === null && MARK.test(character)) kinds[index] = before;
+    else if (kinds[index] !== null && before !== null && !isLetter(character) && SIGNS.get(before)!.test(character)) kinds[index] = before;
   }
   for (let index = 1; index < characters.length - 1; index += 1) {
     if (SPACE.test(characters[index]!) && kinds[index - 1] !== null && kinds[index - 1] === kinds[index + 1]) kinds[index] = kinds[index - 1]!;

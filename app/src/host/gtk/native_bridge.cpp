@@ -46,7 +46,7 @@ SchemeResponse native_refusal(int status, std::string_view text) {
 
 // A fallback face for printing, from the fixed list only.
 SchemeResponse native_system_font(std::string_view path) {
-  const SystemFont* font = system_font_for(path);
+  const auto font = system_font_for(path);
   if (!font) return native_refusal(404, "Not Found");
   auto bytes = read_system_font(*font);
   if (!bytes) return native_refusal(404, bytes.error());

@@ -1,9 +1,9 @@
 // Text widths from a fixed table, never from the display engine, so a
 // chart lays out the same in every window and in the printed file. Letters
 // drawn by the PDF's fallback faces take those faces' widths: Chinese,
-// Japanese and full-width forms are one em wide, Hangul a little less;
-// Arabic and Hebrew letters about the mean advance of their bold Noto
-// faces in shaped names.
+// Japanese and full-width forms are one em wide; other scripts' letters
+// take about the mean advance of their Noto faces (Arabic and Hebrew as
+// shaped in names, where joined letters are narrower).
 
 /** Helvetica widths in thousandths of an em for the characters 32–126. */
 const HELVETICA = [
@@ -16,18 +16,21 @@ const EN_DASH = 556;
 const OTHER = 600;
 
 const FULL_WIDTH = /[\p{scx=Han}\p{scx=Hiragana}\p{scx=Katakana}\p{scx=Bopomofo}\u3000-\u303F\u3200-\u33FF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/u;
-const HANGUL = /\p{scx=Hangul}/u;
-const ARABIC = /\p{scx=Arabic}/u;
-const HEBREW = /\p{scx=Hebrew}/u;
+
+// Thousandths of an em per letter of each script the fallback faces draw.
+const SCRIPT_WIDTHS: [RegExp, number][] = (
+  [
+    ["Hangul", 920], ["Arabic", 500], ["Hebrew", 480], ["Armenian", 650], ["Georgian", 690], ["Devanagari", 650],
+    ["Bengali", 660], ["Gujarati", 680], ["Gurmukhi", 640], ["Tamil", 1080], ["Telugu", 780], ["Kannada", 820],
+    ["Malayalam", 1080], ["Sinhala", 990], ["Thai", 590], ["Lao", 600], ["Khmer", 760], ["Myanmar", 890], ["Ethiopic", 730],
+  ] as const
+).map(([script, width]) => [new RegExp(`\\p{scx=${script}}`, "u"), width]);
 
 function otherWidth(character: string): number {
   if (character === "–") return EN_DASH;
-  if (character < "\u0590") return OTHER;
+  if (character < "\u0530") return OTHER;
   if (FULL_WIDTH.test(character)) return 1000;
-  if (HANGUL.test(character)) return 920;
-  if (ARABIC.test(character)) return 500;
-  if (HEBREW.test(character)) return 480;
-  return OTHER;
+  return SCRIPT_WIDTHS.find(([pattern]) => pattern.test(character))?.[1] ?? OTHER;
 }
 
 export interface TextStyle {

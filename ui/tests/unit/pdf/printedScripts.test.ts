@@ -68,6 +68,21 @@ describe("names of every script in a PDF", () => {
     }
   });
 
+  it.each(["sans", "serif"] as const)("a %s report prints names of the other scripts the system's Noto faces cover", async (family) => {
+    const names = ["Արամ Խաչատրյան", "გიორგი ბერიძე", "राम प्रसाद", "অমল দাস", "முருகன்", "สมชาย ใจดี", "ኃይለ ሥላሴ"];
+    const options = { ...defaultReportOptions(2026), fontFamily: family };
+    const bytes = await reportPdfBytes(report(names), options, new Date("2026-03-05T14:07:09Z"));
+    // pdftotext may set a Tamil virama of the serif face apart from its letter: blanks are left out.
+    const compact = (text: string) => text.replace(/\s+/g, "");
+    const text = compact((await pdfText(bytes)).join(""));
+    for (const name of names) expect(text, name).toContain(compact(name));
+    const fonts = (await pdfFonts(bytes)).map((font) => font.name);
+    const style = family === "sans" ? "Sans" : "Serif";
+    for (const script of ["Armenian", "Georgian", "Devanagari", "Bengali", "Tamil", "Thai", "Ethiopic"]) {
+      expect(fonts.some((name) => name.includes(`+Noto${style}${script}-`)), `${script} in ${fonts.join(", ")}`).toBe(true);
+    }
+  });
+
   it("prints the names of a chart's drawing, each in its face, centred text included", async () => {
     const texts = NAMES.map((name, index) => `<text x="150" y="${20 + 20 * index}" text-anchor="middle"${index % 2 ? ' font-weight="bold"' : ""}>${name}</text>`);
     const escaped = '<text x="10" y="190"><tspan font-weight="bold">Ann &amp; 王 &lt;1900&gt;</tspan></text>';

@@ -31,6 +31,11 @@ describe("the runs a text is printed in", () => {
     ["𠮷野、様", ["𠮷野、様|CJK-SC"]],
     // Signs of the primary fonts' scripts stay in them.
     ["Jean · 王小明 · محمد", ["Jean · |-", "王小明|CJK-SC", " · |-", "محمد|Arabic"]],
+    // Every script with a face of its own; a sign several scripts share
+    // stays with the letters before it.
+    ["राम। অমল।", ["राम।|Devanagari", " |-", "অমল।|Bengali"]],
+    ["Արամ, გიორგი", ["Արամ|Armenian", ", |-", "გიორგი|Georgian"]],
+    ["สมชาย ใจดี", ["สมชาย ใจดี|Thai"]],
     // Each line is ordered by itself.
     ["א\nב ג", ["א|Hebrew", "\n|-", "ג|Hebrew", " |-", "ב|Hebrew"]],
   ])("%j is printed as %j", (text, runs) => expect(shown(text)).toEqual(runs));

@@ -6,24 +6,26 @@
 #pragma once
 
 #include <expected>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvl::app::host {
 
 //! One font file the page may read.
 struct SystemFont {
-  std::string_view name;  //!< the file name the page asks for
-  std::string_view path;  //!< where the Debian package installs it
+  std::string name;  //!< the file name the page asks for
+  std::string path;  //!< where the Debian package installs it
 };
 
-//! The files the page may read, ordered by name.
-std::span<const SystemFont> system_fonts();
+//! Every file the page may read: each face of the list in its regular and
+//! bold weight.
+std::vector<SystemFont> system_fonts();
 
 //! The font a request path names: "/system-fonts/" and a name on the list.
-//! None for any other path, so the caller serves it as it would otherwise.
-const SystemFont* system_font_for(std::string_view path);
+//! None for any other path.
+std::optional<SystemFont> system_font_for(std::string_view path);
 
 //! True when a request path lies under "/system-fonts/", on the list or not.
 bool is_system_font_path(std::string_view path);
