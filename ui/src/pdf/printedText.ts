@@ -52,16 +52,17 @@ function printedString(text: string, inherited: Inherited, uses: FallbackUses): 
   return runs ? inlines(runs, inherited, uses) : text;
 }
 
-// A node's `text` (a string or inlines) and its children; only texts are
-// changed, in place.
+// A node with its `text` (a string or inlines) and its children's texts
+// printed; a node whose texts need nothing is returned as it is, so the
+// caller's definition is never changed.
 function printNode(node: unknown, inherited: Inherited, uses: FallbackUses): unknown {
   if (typeof node === "string") {
     const printed = printedString(node, inherited, uses);
     return typeof printed === "string" ? printed : { text: printed };
   }
   if (Array.isArray(node)) {
-    for (let index = 0; index < node.length; index += 1) node[index] = printNode(node[index], inherited, uses);
-    return node;
+    const printed = node.map((item) => printNode(item, inherited, uses));
+    return printed.every((item, index) => item === node[index]) ? node : printed;
   }
   if (!node || typeof node !== "object") return node;
   const object = node as Node;
@@ -69,13 +70,20 @@ function printNode(node: unknown, inherited: Inherited, uses: FallbackUses): unk
     font: primaryOf(object.font, inherited.font),
     bold: typeof object.bold === "boolean" ? object.bold : inherited.bold,
   };
+  let changed: Node | null = null;
+  const set = (key: string, value: unknown) => {
+    if (value !== object[key]) (changed ??= { ...object })[key] = value;
+  };
   for (const [key, value] of Object.entries(object)) {
-    if (key === "text") object.text = typeof value === "string" ? printedString(value, own, uses) : printNode(value, own, uses);
-    else if (key === "svg" && typeof value === "string") object.svg = printedSvg(value, own, uses);
-    else if (key === "table" && value && typeof value === "object") printNode((value as Node).body, own, uses);
-    else if (["stack", "columns", "ul", "ol"].includes(key)) printNode(value, own, uses);
+    if (key === "text") set(key, typeof value === "string" ? printedString(value, own, uses) : printNode(value, own, uses));
+    else if (key === "svg" && typeof value === "string") set(key, printedSvg(value, own, uses));
+    else if (key === "table" && value && typeof value === "object") {
+      const table = value as Node;
+      const body = printNode(table.body, own, uses);
+      if (body !== table.body) set(key, { ...table, body });
+    } else if (["stack", "columns", "ul", "ol"].includes(key)) set(key, printNode(value, own, uses));
   }
-  return object;
+  return changed ?? object;
 }
 
 const ENTITIES: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
@@ -134,17 +142,17 @@ function printedSvg(svg: string, root: Inherited, uses: FallbackUses): string {
 }
 
 /**
- * Cuts the texts of a pdfmake document (its content, background, header
- * and footer) into their printed runs in place, the header and footer at
- * each page; returns the fallback faces they use, header and footer
- * included as their text stands.
+ * Puts the printed runs into a pdfmake document about to be laid out: its
+ * content, background, header and footer (the last two at each page); the
+ * nodes it shares with the definition are not changed. Returns the
+ * fallback faces they use, header and footer included as their text stands.
  */
 export function printDocumentText(document: Node): FallbackUse[] {
   const uses = new FallbackUses();
   const style = (document.defaultStyle ?? {}) as Node;
   const root: Inherited = { font: primaryOf(style.font, "Roboto"), bold: style.bold === true };
-  printNode(document.content, root, uses);
-  if (document.background && typeof document.background !== "function") printNode(document.background, root, uses);
+  document.content = printNode(document.content, root, uses);
+  if (document.background && typeof document.background !== "function") document.background = printNode(document.background, root, uses);
   for (const key of ["header", "footer"] as const) {
     const frame = document[key];
     if (typeof frame !== "function") continue;

@@ -117,6 +117,7 @@ describe("the printed runs of a document", () => {
       ],
       footer: () => ({ text: "山田 はなこ" }),
     };
+    const given = document.content as unknown[];
     const uses = printDocumentText(document);
     expect(uses).toEqual(
       expect.arrayContaining([
@@ -132,6 +133,9 @@ describe("the printed runs of a document", () => {
     expect(content[0]).toEqual({ text: [{ text: "محمد", font: "Roboto-Arabic" }] });
     expect(content[3]).toBe("Plain");
     expect((document.footer as () => unknown)()).toEqual({ text: [{ text: "山田 はなこ", font: "Roboto-CJK-JP" }] });
+    // The definition's own nodes are left as they were.
+    expect(given[0]).toBe("محمد");
+    expect(given[1]).toEqual({ table: { body: [[{ text: "王小明", bold: true }, { text: ["Ann ", { text: "김민준", font: "NotoSerif" }] }]] } });
   });
 
   it("leave a document without such letters as it was", () => {
