@@ -60,6 +60,8 @@ describe("names of every script in a PDF", () => {
     const bytes = await reportPdfBytes(report(NAMES), options, new Date("2026-03-05T14:07:09Z"));
     const lines = lettersOf((await pdfText(bytes)).join("\n")).split("\n");
     for (const name of NAMES) expect(lines.some((line) => line.includes(name)), `${name} in ${lines.join(" / ")}`).toBe(true);
+    // Subsets of the glyphs used: the collections alone are 20 MB and more each.
+    expect(bytes.length).toBeLessThan(1_000_000);
     const fonts = await pdfFonts(bytes);
     for (const face of [primary, ...faces]) {
       const found = fonts.find((font) => font.name.includes(`+${face}`));
