@@ -38,8 +38,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # by name is asked for here: xdg-open hands a downloaded update to the
 # desktop's package installer and opens files with their own programs; the
 # spell checker reads the system's Hunspell dictionaries; zenity draws the
-# file dialogs of the browser mode.
+# file dialogs of the browser mode. Printed PDFs draw the letters their own
+# fonts lack (Arabic, Hebrew, Chinese, Japanese, Korean) with the system's
+# Noto faces, which the program reads at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zenity")
 set(CPACK_STRIP_FILES ON)

@@ -20,6 +20,7 @@
 #include "host/loopback_server.hpp"
 #include "host/request_budget.hpp"
 #include "qvl/app/host/assets.hpp"
+#include "qvl/app/host/system_fonts.hpp"
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/json/large_pages.hpp"
 #include "qvl/json/reader.hpp"
@@ -488,6 +489,10 @@ class WebHost::Routes {
   }
 
   void asset(const httplib::Request& req, httplib::Response& res) {
+    if (is_system_font_path(req.path)) {
+      system_font(req.path, res);
+      return;
+    }
     const Asset* found = asset_for_request(embedded_assets(), req.path);
     if (!found) {
       send_error(res, 404, "Not Found");
@@ -507,6 +512,21 @@ class WebHost::Routes {
       return;
     }
     send_plain(res, std::move(*data), type);
+  }
+
+  // A fallback face for printing, from the fixed list only.
+  void system_font(std::string_view path, httplib::Response& res) {
+    const auto font = system_font_for(path);
+    if (!font) {
+      send_error(res, 404, "Not Found");
+      return;
+    }
+    auto bytes = read_system_font(*font);
+    if (!bytes) {
+      send_error(res, 404, bytes.error());
+      return;
+    }
+    send_plain(res, std::move(*bytes), system_font_type(*font));
   }
 
   WebHost& host_;

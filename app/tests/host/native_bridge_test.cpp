@@ -17,6 +17,7 @@
 #include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/host/main_thread.hpp"
 #include "qvl/app/host/native_bridge.hpp"
+#include "qvl/app/host/system_fonts.hpp"
 
 namespace qvl::app::host {
 namespace {
@@ -142,6 +143,18 @@ TEST_F(NativeBridgeTest, ThePageIsServedWithItsPolicyAndAnyOtherPathShowsItToo) 
     EXPECT_NE(page.body.find("<div id=\"root\">"), std::string::npos) << uri;
     EXPECT_EQ(header_of(page, "Content-Security-Policy"), content_security_policy());
     EXPECT_EQ(header_of(page, "Cache-Control"), "no-store");
+  }
+}
+
+TEST_F(NativeBridgeTest, AFallbackFontIsServedFromTheSystemByItsNameOnly) {
+  FakeWebView view(*bridge_, main_thread_, "main");
+  auto font = view.send(request("GET", "quorvel://localhost/system-fonts/NotoSansHebrew-Regular.ttf"));
+  EXPECT_EQ(font.status, 200);
+  EXPECT_EQ(font.content_type, "font/ttf");
+  EXPECT_EQ(font.body, read_system_font(*system_font_for("/system-fonts/NotoSansHebrew-Regular.ttf")).value());
+  for (const char* uri :
+       {"quorvel://localhost/system-fonts/../../etc/passwd", "quorvel://localhost/system-fonts/NoSuch.ttf"}) {
+    EXPECT_EQ(view.send(request("GET", uri)).status, 404) << uri;
   }
 }
 

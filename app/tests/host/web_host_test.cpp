@@ -4,6 +4,7 @@
 // left to the next, calls sent together on one connection, events reaching
 // only their window, a stuck event reader holding up no one, a reload
 // keeping its window, and the last window's close running the close backup.
+#include "qvl/app/host/system_fonts.hpp"
 #include "qvl/app/host/web_host.hpp"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,23 @@ TEST_F(WebHostTest, RequestsWithoutTheSessionOrFromElsewhereAreRefused) {
     EXPECT_FALSE(result->has_header("Access-Control-Allow-Origin")) << c.name;
     EXPECT_EQ(result->get_header_value("Content-Security-Policy"), content_security_policy()) << c.name;
   }
+}
+
+TEST_F(WebHostTest, AFallbackFontIsServedFromTheSystemByItsNameOnlyAndWithTheSession) {
+  auto font = client->Get("/system-fonts/NotoSansHebrew-Regular.ttf", with_cookie());
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->status, 200);
+  EXPECT_EQ(font->get_header_value("Content-Type"), "font/ttf");
+  EXPECT_EQ(font->body, read_system_font(*system_font_for("/system-fonts/NotoSansHebrew-Regular.ttf")).value());
+  for (const char* path :
+       {"/system-fonts/../../etc/passwd", "/system-fonts/%2e%2e/%2e%2e/etc/passwd", "/system-fonts/NoSuch.ttf"}) {
+    auto refused = client->Get(path, with_cookie());
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->status, 404) << path;
+  }
+  auto without_session = client->Get("/system-fonts/NotoSansHebrew-Regular.ttf");
+  ASSERT_TRUE(without_session);
+  EXPECT_EQ(without_session->status, 403);
 }
 
 TEST_F(WebHostTest, AnOversizedRequestIsRefusedBeforeItsBodyIsSent) {

@@ -27,7 +27,7 @@ import type {
 import { inCapitals } from "../reports/capitals";
 import { plainText, type GLYPHS, type ReportCell, type TextValue } from "../reports/richText";
 import type { AnchorPages, PdfNode, PdfTableLayout } from "./pdfDefinition";
-import type { ReportStyle } from "./reportStyle";
+import { cutText, textUnits, type ReportStyle } from "./reportStyle";
 
 const IMAGE_UNAVAILABLE = "Image unavailable (missing file or unsupported format)";
 const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
@@ -185,7 +185,7 @@ function headerFontSize(labels: readonly string[], widths: readonly number[], st
   let size = start;
   const fits = (at: number) =>
     labels.every((label, index) => {
-      const longest = Math.max(0, ...label.split(/\s+/).map((word) => word.length));
+      const longest = Math.max(0, ...label.split(/\s+/).map(textUnits));
       return longest * at * 0.62 <= (widths[index] ?? 0) - 4;
     });
   while (size > 5.5 && !fits(size)) size = Math.max(5.5, r2(size - 0.25));
@@ -491,7 +491,7 @@ function groupsContent(block: GroupsBlock, context: BlockContext): Node[] {
     out.push({ text: group.heading, ...sans(context), fontSize: sizes.groupHeader, bold: true, margin: [0, index === 0 && context.first ? 0 : 8 * scale, 0, 1.5], headlineLevel: 1 });
     out.push(rule(width, rules.hair, palette.hair, { margin: [0, 0, 0, 3], headlineLevel: 2 }));
     if (group.picture) out.push({ ...picture(context, group.picture, 260 * scale, Math.min(190, context.bodyHeight - 24)), alignment: "left", margin: [0, 0, 0, 4] });
-    const longest = Math.max(0, ...group.lines.map((line) => line.label.length));
+    const longest = Math.max(0, ...group.lines.map((line) => textUnits(line.label)));
     const labelWidth = Math.min(width * 0.22, Math.max(36, longest * sizes.endnote * 0.52 + 6));
     const rows = group.lines.map((line) => {
       const indent = Math.min(width * 0.4, 0.75 * ((line as { indent?: number }).indent ?? 0));
@@ -806,7 +806,7 @@ function nameIndexContent(block: NameIndexBlock, context: BlockContext): Node[] 
       const runs: PdfNode[] = [entry.name];
       if (entry.span) runs.push(" ", { text: entry.span, color: palette.muted });
       if (pages) runs.push(` . . . ${pages}`);
-      const chars = entry.name.length + entry.span.length + pages.length + 7;
+      const chars = textUnits(entry.name) + textUnits(entry.span) + pages.length + 7;
       const height = Math.ceil(chars / perLine) * lineHeight;
       const node: Node = { text: runs, fontSize: size, lineHeight: 1.4, ...(firstRef ? { linkToDestination: firstRef } : {}) };
       const head = group.heading && index === 0 ? groupHeading(group.heading) : null;
@@ -837,8 +837,6 @@ export function monthWeeks(year: number, month: number, weekStart: number): { le
   const days = new Date(Date.UTC(year, month + 1, 0)).getUTCDate();
   return { lead, days, rows: Math.ceil((lead + days) / 7) };
 }
-
-const cutLines = (value: string, perLine: number, lines: number) => (value.length <= perLine * lines ? value : `${value.slice(0, perLine * lines - 1).trimEnd()}…`);
 
 function calendarContent(block: CalendarMonthBlock, context: BlockContext): Node[] {
   const { style, width } = context;
@@ -877,9 +875,9 @@ function calendarContent(block: CalendarMonthBlock, context: BlockContext): Node
       let shown = 0;
       for (const entry of entries) {
         const full = entry.text + (entry.muted ?? "");
-        const need = Math.min(2, Math.ceil(full.length / perLine));
+        const need = Math.min(2, Math.ceil(textUnits(full) / perLine));
         if (usedLines + need > roomFor - (shown < entries.length - 1 ? 1 : 0)) break;
-        const cut = cutLines(entry.text, perLine, 2);
+        const cut = cutText(entry.text, perLine * 2);
         lines.push({
           columns: [
             { canvas: glyphShape(marker(entry.kind, entry.muted), entrySize, palette.accent), width: entrySize },

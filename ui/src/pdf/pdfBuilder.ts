@@ -14,8 +14,10 @@
 //   PdfPreview (PdfPreview.tsx)      shows any PDF bytes as pages
 //
 // Fonts: "Roboto" (normal, bold, italics, bolditalics) and "NotoSerif"
-// (the same four), full faces, embedded in every PDF. The builder, its fonts
-// and the viewer load only when the first PDF is wanted.
+// (the same four), full faces, embedded in every PDF. Letters they lack are
+// drawn by the system's Noto faces of their script, loaded for the first
+// document that has them (fallbackFonts.ts, printedText.ts). The builder,
+// its fonts and the viewer load only when the first PDF is wanted.
 import { decodeDefinition, type AnchorPages, type PdfDefinition } from "./pdfDefinition";
 import type { PdfResult } from "./pdfEngine";
 import type { ReportRequest } from "./reportDefinition";

@@ -12,7 +12,7 @@ import { blockContent } from "./blockContent";
 import type { AnchorPages, PdfDefinition, PdfNode } from "./pdfDefinition";
 import type { PdfResult } from "./pdfEngine";
 import { makeWithPageNumbers } from "./pageNumbers";
-import { cutText, pageGeometry, reportStyle } from "./reportStyle";
+import { cutText, pageGeometry, reportStyle, textUnits } from "./reportStyle";
 
 export const PRODUCT_NAME = "Quorvel";
 export const NOTHING_TO_REPORT = "Nothing to report.";
@@ -83,7 +83,7 @@ export function buildReportDocument(document: PrintedDocument, options: PdfOptio
   const leftLimit = Math.max(12, Math.floor((width * 0.4) / footerSize) * 2 - 8);
   const footerLeft = footer ? cutText(footer.left, leftLimit) : "";
   const footerLines = footer
-    ? Math.max(1, ...[footerLeft, footer.right].map((text) => Math.ceil((text.length * footerSize * 0.5) / (width * 0.4))))
+    ? Math.max(1, ...[footerLeft, footer.right].map((text) => Math.ceil((textUnits(text) * footerSize * 0.5) / (width * 0.4))))
     : 0;
   const footerHeight = footer ? footerLines * footerSize * 1.3 + 12 : 0;
 
@@ -100,7 +100,7 @@ export function buildReportDocument(document: PrintedDocument, options: PdfOptio
   if (document.titleRule) titleBlock.push({ canvas: [{ type: "line", x1: 0, y1: 0, x2: width, y2: 0, lineWidth: rules.heavy, lineColor: palette.rule }], margin: [0, 5, 0, 0] });
   content.push({ stack: titleBlock, margin: [0, 0, 0, 12 * Math.min(1.4, scale)] });
   const firstPageReserve =
-    Math.max(1, Math.ceil((document.title.length * titleSize * 0.55) / width)) * titleSize * 1.25 +
+    Math.max(1, Math.ceil((textUnits(document.title) * titleSize * 0.55) / width)) * titleSize * 1.25 +
     (document.subtitle ? sizes.subtitle * 1.4 : 0) +
     rules.heavy +
     16;

@@ -104,7 +104,28 @@ export function pageGeometry(
   return { width, height, margin, topMargin, contentWidth: width - 2 * margin, runningSize, runningBandHeight };
 }
 
-/** A text cut to a number of characters, a cut text ending with "…". */
+// Letters a page's estimates count twice: Chinese, Japanese and Korean
+// letters and full-width signs are one em wide, twice the half em the
+// estimates give a letter.
+const WIDE = /[\p{scx=Han}\p{scx=Hiragana}\p{scx=Katakana}\p{scx=Hangul}\p{scx=Bopomofo}\u3000-\u303F\u3200-\u33FF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/u;
+const unitsOf = (character: string) => (WIDE.test(character) ? 2 : character.length);
+
+/** A text's length in the letters a page's estimates count, a wide letter counting two. */
+export function textUnits(text: string): number {
+  if (!/[\u1100-\uFFEF]/.test(text)) return text.length;
+  let units = 0;
+  for (const character of text) units += unitsOf(character);
+  return units;
+}
+
+/** A text cut to a number of letters (a wide one counting two), a cut text ending with "…". */
 export function cutText(text: string, limit: number): string {
-  return text.length <= limit ? text : `${text.slice(0, Math.max(0, limit - 1)).trimEnd()}…`;
+  if (textUnits(text) <= limit) return text;
+  let [units, end] = [0, 0];
+  for (const character of text) {
+    if (units + unitsOf(character) > limit - 1) break;
+    units += unitsOf(character);
+    end += character.length;
+  }
+  return `${text.slice(0, end).trimEnd()}…`;
 }

@@ -6,6 +6,7 @@
 
 #include "qvl/app/commands/handler_frame.hpp"
 #include "qvl/app/host/assets.hpp"
+#include "qvl/app/host/system_fonts.hpp"
 #include "qvl/json/reader.hpp"
 #include "qvl/json/writer.hpp"
 
@@ -44,7 +45,17 @@ SchemeResponse native_refusal(int status, std::string_view text) {
   return native_answer(status, "application/json", json::encode_string_result(text));
 }
 
+// A fallback face for printing, from the fixed list only.
+SchemeResponse native_system_font(std::string_view path) {
+  const auto font = system_font_for(path);
+  if (!font) return native_refusal(404, "Not Found");
+  auto bytes = read_system_font(*font);
+  if (!bytes) return native_refusal(404, bytes.error());
+  return native_answer(200, system_font_type(*font), std::move(*bytes));
+}
+
 SchemeResponse native_asset(std::string_view path) {
+  if (is_system_font_path(path)) return native_system_font(path);
   const Asset* found = asset_for_request(embedded_assets(), path);
   if (!found) return native_refusal(404, "Not Found");
   auto data = decompress_asset(*found);

@@ -1,5 +1,9 @@
 // Text widths from a fixed table, never from the display engine, so a
-// chart lays out the same in every window and in the printed file.
+// chart lays out the same in every window and in the printed file. Letters
+// drawn by the PDF's fallback faces take those faces' widths: Chinese,
+// Japanese and full-width forms are one em wide; other scripts' letters
+// take about the mean advance of their Noto faces (Arabic and Hebrew as
+// shaped in names, where joined letters are narrower).
 
 /** Helvetica widths in thousandths of an em for the characters 32–126. */
 const HELVETICA = [
@@ -11,6 +15,24 @@ const HELVETICA = [
 const EN_DASH = 556;
 const OTHER = 600;
 
+const FULL_WIDTH = /[\p{scx=Han}\p{scx=Hiragana}\p{scx=Katakana}\p{scx=Bopomofo}\u3000-\u303F\u3200-\u33FF\uFE30-\uFE4F\uFF00-\uFF60\uFFE0-\uFFE6]/u;
+
+// Thousandths of an em per letter of each script the fallback faces draw.
+const SCRIPT_WIDTHS: [RegExp, number][] = (
+  [
+    ["Hangul", 920], ["Arabic", 500], ["Hebrew", 480], ["Armenian", 650], ["Georgian", 690], ["Devanagari", 650],
+    ["Bengali", 660], ["Gujarati", 680], ["Gurmukhi", 640], ["Tamil", 1080], ["Telugu", 780], ["Kannada", 820],
+    ["Malayalam", 1080], ["Sinhala", 990], ["Thai", 590], ["Lao", 600], ["Khmer", 760], ["Myanmar", 890], ["Ethiopic", 730],
+  ] as const
+).map(([script, width]) => [new RegExp(`\\p{scx=${script}}`, "u"), width]);
+
+function otherWidth(character: string): number {
+  if (character === "–") return EN_DASH;
+  if (character < "\u0530") return OTHER;
+  if (FULL_WIDTH.test(character)) return 1000;
+  return SCRIPT_WIDTHS.find(([pattern]) => pattern.test(character))?.[1] ?? OTHER;
+}
+
 export interface TextStyle {
   size: number;
   bold: boolean;
@@ -21,7 +43,7 @@ export function measureText(text: string, style: TextStyle): number {
   let units = 0;
   for (const character of text) {
     const code = character.codePointAt(0)!;
-    units += code >= 32 && code <= 126 ? HELVETICA[code - 32]! : character === "–" ? EN_DASH : OTHER;
+    units += code >= 32 && code <= 126 ? HELVETICA[code - 32]! : otherWidth(character);
   }
   return (units * style.size) / 1000 * (style.bold ? 1.08 : 1) * (style.serif ? 1.06 : 1);
 }

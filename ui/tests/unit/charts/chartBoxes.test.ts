@@ -19,6 +19,16 @@ describe("text measurement", () => {
     ["1–2", plain, 16.68],
     ["é", plain, 6],
     ["Tom Hale", { size: 7, bold: true, serif: false }, 32.76504],
+    // Letters the fallback faces draw, at about those faces' widths: one em
+    // for ideographs, kana and full-width signs, less for Hangul, Arabic and
+    // Hebrew, more for Tamil.
+    ["王小明", plain, 30],
+    ["はなこ（花子）", plain, 70],
+    ["김민준", plain, 27.6],
+    ["محمد", plain, 20],
+    ["דוד", plain, 14.4],
+    ["முருகன்", plain, 75.6],
+    ["Пётр", plain, 24],
   ])("%j measures %d", (text, style, width) => {
     expect(measureText(text, style)).toBeCloseTo(width, 4);
   });

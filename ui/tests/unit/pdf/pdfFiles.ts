@@ -2,23 +2,42 @@
 // from the files they name, and a finished PDF is read back with poppler's
 // pdftotext and pdffonts.
 import { execFile } from "node:child_process";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { vi } from "vitest";
 
 const UI = resolve(__dirname, "../../..");
 
-/** Serves the font asset URLs from disk for the PDF engine's fetch. */
-export function serveFontFiles(): void {
+// The folders of Debian's fonts-noto-core and fonts-noto-cjk, where the
+// program finds the fallback faces it serves under /system-fonts/.
+const SYSTEM_FONT_FOLDERS = ["/usr/share/fonts/truetype/noto", "/usr/share/fonts/opentype/noto"];
+
+async function systemFont(file: string): Promise<string> {
+  for (const folder of SYSTEM_FONT_FOLDERS) {
+    const path = join(folder, file);
+    if (await stat(path).then(() => true, () => false)) return path;
+  }
+  throw new Error(`no system font ${file}`);
+}
+
+/** Serves the font asset URLs and the system fonts from disk for the PDF engine's fetch; the URLs fetched are listed. */
+export function serveFontFiles(): { fetched: string[] } {
   const realFetch = globalThis.fetch;
+  const served = { fetched: [] as string[] };
   vi.stubGlobal("fetch", async (input: string | URL, init?: RequestInit) => {
     const url = String(input);
+    if (url.startsWith("/system-fonts/")) {
+      served.fetched.push(url);
+      return new Response(await readFile(await systemFont(url.slice("/system-fonts/".length))));
+    }
     if (!url.endsWith(".ttf")) return realFetch(input, init);
+    served.fetched.push(url);
     const path = url.startsWith("/@fs/") ? url.slice(4) : resolve(UI, `.${url.split("?")[0]}`);
     const bytes = await readFile(path);
     return new Response(bytes);
   });
+  return served;
 }
 
 /** The text of a PDF as poppler's pdftotext reads it, pages split at form feeds. */

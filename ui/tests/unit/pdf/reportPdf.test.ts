@@ -4,7 +4,7 @@ import { BUILD_CANCELLED } from "../../../src/pdf/pdfBuilder";
 import { materializeDefinition, type PdfDefinition } from "../../../src/pdf/pdfDefinition";
 import { buildReportDocument, NOTHING_TO_REPORT, type PdfOptions } from "../../../src/pdf/reportDefinition";
 import { reportPdfBytes } from "../../../src/pdf/reportPdf";
-import { pageGeometry, reportStyle } from "../../../src/pdf/reportStyle";
+import { cutText, pageGeometry, reportStyle, textUnits } from "../../../src/pdf/reportStyle";
 import type { FormSection, NarrativeItem, ReportBlock, ReportDocument } from "../../../src/reports/reportDocument";
 import { defaultReportOptions } from "../../../src/reports/reportOptions";
 import { pdfFirstPageLines, pdfFonts, pdfText, serveFontFiles } from "./pdfFiles";
@@ -47,6 +47,18 @@ const tables = (definition: PdfDefinition) => content(definition).filter((node) 
 const textOf = (node: Node) => definitionTexts(node.text).join("");
 
 describe("the report style and page", () => {
+  it.each([
+    ["Łukasz Żółkiewski", 8, "Łukasz…", 17],
+    ["Αλέξανδρος", 10, "Αλέξανδρος", 10],
+    // A Chinese, Japanese or Korean letter is one em wide: it counts as two.
+    ["王小明王小明", 7, "王小明…", 12],
+    ["山田 はなこ", 11, "山田 はなこ", 11],
+    ["김민준 Kim", 6, "김민…", 10],
+  ])("%j cut to %d letters is %j (%d letters long)", (text, limit, cut, units) => {
+    expect(cutText(text, limit)).toBe(cut);
+    expect(textUnits(text)).toBe(units);
+  });
+
   it.each([
     [9, 1, 20, 9],
     [20, 2, 40, 18],
