@@ -142,9 +142,7 @@ TEST(Gedcom7Exports, FollowTheStructureRules) {
 
 // Every date a 7.0 export writes is of the standard's grammar: a text the
 // grammar cannot hold leaves as a PHRASE beside the nearest date it can.
-TEST(Gedcom7Exports, FollowTheDateGrammar) {
-  EXPECT_EQ(count_and_show({G7Rule::date}), 0u);
-}
+TEST(Gedcom7Exports, FollowTheDateGrammar) { EXPECT_EQ(count_and_show({G7Rule::date}), 0u); }
 
 }  // namespace
 }  // namespace qvl::migrate

@@ -102,9 +102,10 @@ Exported exported(store::TreeDocument& doc, bool gedcom7) {
   auto preview = preview_gedcom_export(doc, options);
   EXPECT_TRUE(preview.has_value()) << preview.error();
   if (!preview) return {};
-  const bool left_out = std::any_of(preview->writer_warnings.begin(), preview->writer_warnings.end(),
-                                    [](const std::string& w) { return w.find("were left out") != std::string::npos ||
-                                                                      w.find("was left out") != std::string::npos; });
+  const bool left_out =
+      std::any_of(preview->writer_warnings.begin(), preview->writer_warnings.end(), [](const std::string& w) {
+        return w.find("were left out") != std::string::npos || w.find("was left out") != std::string::npos;
+      });
   return {std::move(preview->text), left_out};
 }
 
