@@ -13,6 +13,7 @@
 
 #include "gedcom7_rules.hpp"
 #include "tree_fixture.hpp"
+#include "sample_files.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -69,17 +70,6 @@ TEST(Gedcom7Rules, FindEachKindOfFault) {
   for (const auto& c : cases) EXPECT_EQ(rules_broken(c.records), c.broken) << c.records;
 }
 
-std::vector<fs::path> export_sample_files() {
-  std::vector<fs::path> out;
-  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
-    for (auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
-      std::string ext = entry.path().extension().string();
-      if (ext == ".ged" || ext == ".GED") out.push_back(entry.path());
-    }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // Each sample file imported and exported as 7.0, beside a copy of itself so
 // its media references come out as the original wrote them; its findings.
 std::map<std::string, std::vector<G7Finding>> findings_of_the_sample_exports() {
@@ -87,7 +77,7 @@ std::map<std::string, std::vector<G7Finding>> findings_of_the_sample_exports() {
   fs::remove_all(folder);
   fs::create_directories(folder);
   std::map<std::string, std::vector<G7Finding>> out;
-  for (const auto& file : export_sample_files()) {
+  for (const auto& file : testing::sample_gedcom_files()) {
     fs::path copy = folder / file.filename();
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
     store::TreeDocument doc = testing::memory_tree();

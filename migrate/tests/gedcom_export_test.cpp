@@ -17,6 +17,7 @@
 
 #include "import_fixture.hpp"
 #include "tree_fixture.hpp"
+#include "sample_files.hpp"
 
 namespace qvl::migrate {
 namespace {
@@ -139,17 +140,6 @@ std::pair<std::size_t, std::size_t> name_lines_allowed_lost(const std::string& f
   return {0, 0};
 }
 
-std::vector<fs::path> sample_files() {
-  std::vector<fs::path> out;
-  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
-    for (auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
-      std::string ext = entry.path().extension().string();
-      if (ext == ".ged" || ext == ".GED") out.push_back(entry.path());
-    }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 struct Counts {
   std::int64_t persons, relationships, sources, kept_details, kept_records;
   bool operator==(const Counts&) const = default;
@@ -169,7 +159,7 @@ TEST(GedcomExport, SampleFilesSurviveTheRoundTrip) {
   fs::path folder = fs::temp_directory_path() / ("qvl-roundtrip-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  for (const auto& file : sample_files()) {
+  for (const auto& file : testing::sample_gedcom_files()) {
     // A copy: the samples are read-only and must stay untouched.
     fs::path copy = folder / file.filename();
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);

@@ -1,75 +1,24 @@
 // The same tree gives the same file: every public sample file, imported,
 // gives the same text at each export, and that text imported and exported
-// again gives it once more, in both versions. Every DATE of a 7.0 export is
-// a date of the 7.0 grammar.
+// again gives it once more, in both versions. (That every DATE of a 7.0
+// export is of the 7.0 grammar is the validity test's.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
-#include "qvl/gedcom/lexer.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 
 #include "import_fixture.hpp"
 #include "tree_fixture.hpp"
+#include "sample_files.hpp"
 
 namespace qvl::migrate {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The date grammar of the 7.0 standard, written out from its ABNF: a date
-// value, and the exact date of change and creation dates.
-const std::regex& date_value_grammar() {
-  static const std::string month =
-      "(?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|TSH|CSH|KSL|TVT|SHV|ADR|ADS|NSN|IYR|SVN|TMZ|AAV|ELL|"
-      "VEND|BRUM|FRIM|NIVO|PLUV|VENT|GERM|FLOR|PRAI|MESS|THER|FRUC|COMP|_[A-Z0-9_]+)";
-  static const std::string date = "(?:(?:GREGORIAN|JULIAN|FRENCH_R|HEBREW|_[A-Z0-9_]+) )?(?:(?:[0-9]+ )?" + month +
-                                  " )?[0-9]+(?: (?:BCE|_[A-Z0-9_]+))?";
-  static const std::regex grammar("(?:|" + date + "|FROM " + date + "(?: TO " + date + ")?|TO " + date + "|BET " +
-                                  date + " AND " + date + "|(?:AFT|BEF|ABT|CAL|EST) " + date + ")");
-  return grammar;
-}
-
-const std::regex& exact_date_grammar() {
-  static const std::regex grammar("[0-9]+ (?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC) [0-9]+");
-  return grammar;
-}
-
-// The DATE lines of a record whose payload breaks the grammar, as
-// "path: value".
-void collect_bad_dates(const gedcom::Node& node, const std::string& path, std::vector<std::string>& out) {
-  std::string here = path.empty() ? node.tag : path + "." + node.tag;
-  if (node.tag == "DATE") {
-    std::string value = gedcom::node_value_text(node).value_or("");
-    bool exact = path.ends_with("CHAN") || path.ends_with("CREA") || path == "HEAD" || path == "HEAD.SOUR.DATA";
-    if (!std::regex_match(value, exact ? exact_date_grammar() : date_value_grammar()))
-      out.push_back(here + ": " + value);
-  }
-  for (const auto& child : node.children) collect_bad_dates(child, here, out);
-}
-
-std::vector<std::string> bad_dates(const std::string& text) {
-  std::vector<std::string> out;
-  auto parsed = gedcom::parse_gedcom_nodes(text);
-  EXPECT_TRUE(parsed.has_value());
-  if (!parsed) return out;
-  for (const auto& record : parsed->records) collect_bad_dates(record, "", out);
-  return out;
-}
-
-std::vector<fs::path> every_sample_file() {
-  std::vector<fs::path> out;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom")) {
-    std::string ext = entry.path().extension().string();
-    if (ext == ".ged" || ext == ".GED") out.push_back(entry.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // The first line that differs, for a readable failure.
 std::string first_difference(const std::string& a, const std::string& b) {
@@ -115,7 +64,7 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
   fs::path folder = fs::temp_directory_path() / ("qvl-same-file-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  for (const auto& file : every_sample_file()) {
+  for (const auto& file : testing::sample_gedcom_files()) {
     fs::path copy = folder / file.filename();
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
     store::TreeDocument first = testing::memory_tree();
@@ -144,11 +93,6 @@ TEST(GedcomRoundTrip, TheSameTreeGivesTheSameFile) {
         EXPECT_TRUE(settled == round) << "exported a third time, " << first_difference(settled, round);
       } else {
         EXPECT_TRUE(once == round) << "exported again, " << first_difference(once, round);
-      }
-      if (gedcom7) {
-        auto bad = bad_dates(once);
-        if (!bad.empty()) std::printf("  %zu dates outside the 7.0 grammar: %s\n", bad.size(), file.filename().c_str());
-        EXPECT_TRUE(bad.empty()) << bad.size() << " dates outside the 7.0 grammar, the first: " << bad.front();
       }
     }
   }
