@@ -146,10 +146,15 @@ TEST_F(TreeHoldLocks, TheHoldGoesWithTheLastWindowOfTheTree) {
   ASSERT_EQ(locks_on(inode_of(tree), "OFDLCK", 0), 1);
 
   ASSERT_EQ(page.close_window(), 204);
+  // The close steps may read the tree once more after the window has gone,
+  // so the hold is seen going, not asked for once.
   const auto until = std::chrono::steady_clock::now() + 60s;
-  while (locks_on(inode_of(tree), "OFDLCK", 0) != 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(locks_on(inode_of(tree), "OFDLCK", 0), 0) << "the closed window's tree is still held";
+  bool let_go = false;
+  while (!let_go && std::chrono::steady_clock::now() < until) {
+    let_go = locks_on(inode_of(tree), "OFDLCK", 0) == 0;
+    if (!let_go) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(let_go) << "the closed window's tree is still held";
   EXPECT_EQ(other.call("open_tree", {{"path", tree.string()}}).status, 200);
 }
 

@@ -56,13 +56,16 @@ async function phraseDateKept(q, page, scope, fact, interfaceName) {
   assert.equal(saved.date_raw, stored, `${interfaceName}: the ${fact.toLowerCase()} date is kept as imported`);
 }
 
-// Where a shared one-part name may be saved: only where the tree's other places lie.
+// Where a shared one-part name may be saved: only where the other places of
+// its own persons and families lie. Hanover's person lived in Lower Saxony;
+// Paris names no other place of John Doe or of the Paris marriage, so it waits
+// for review (a sibling's Texan birthplace is not Paris's own context).
 const SUPPORTED = {
   Hanover: { latitude: [47, 55.1], longitude: [5.8, 15.1], where: "Germany" },
-  Paris: { latitude: [25.8, 36.5], longitude: [-106.7, -93.5], where: "Texas" },
 };
+const FOR_REVIEW = ["Paris"];
 
-/** The bulk locate of the unmapped places saves a shared one-part name only where the tree's other places support it. */
+/** The bulk locate of the unmapped places saves a shared one-part name only where its own persons' other places support it. */
 async function locateEveryPlace(q, page) {
   await page.getByRole("button", { name: /^Locate \d+ unmapped/ }).click();
   await page.getByText(/Located \d+ places? automatically\./).first().waitFor({ timeout: 60_000 });
@@ -74,6 +77,11 @@ async function locateEveryPlace(q, page) {
     assert.notEqual(place.latitude, null, `${name} is located`);
     const inside = place.latitude >= latitude[0] && place.latitude <= latitude[1] && place.longitude >= longitude[0] && place.longitude <= longitude[1];
     assert.ok(inside, `${name} is saved only in ${where}, not at ${place.latitude}, ${place.longitude}`);
+  }
+  for (const name of FOR_REVIEW) {
+    const place = places.find((each) => each.name === name);
+    assert.ok(place, `${name} is a place of the tree`);
+    assert.equal(place.latitude, null, `${name} is not saved without review`);
   }
 }
 
@@ -203,9 +211,9 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
       assert.match(maria, /\n2 SURN MEDICIS\r?\n/, `${version}: SURN`);
     }
 
-    // "Hanover" is also a Jamaican parish and "Paris" the French capital;
-    // the tree's German and Texan places say which ones are meant.
-    await t.test("the bulk locate saves Hanover and Paris only where the tree's other places lie", () => locateEveryPlace(q, page));
+    // "Hanover" is also a Jamaican parish and "Paris" the French capital and
+    // a town in Texas: only the person's own German places say which is meant.
+    await t.test("the bulk locate saves a shared name only where its own persons' other places lie", () => locateEveryPlace(q, page));
     assert.deepEqual(pageErrors, []);
   } finally {
     assert.equal(await q.stop(), 0);

@@ -119,7 +119,7 @@ describe("the file workflow dialogs", () => {
     ask.mockReturnValue(true);
     fireEvent.click(screen.getByRole("button", { name: "Merge" }));
     expect(await screen.findByText("Merged 1 people, 0 families, 0 sources and 0 notes.")).toBeTruthy();
-    expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged" }]);
+    expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged", mediaOutsideFolder: false }]);
     ask.mockRestore();
   });
 });
