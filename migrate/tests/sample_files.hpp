@@ -12,7 +12,8 @@ namespace qvl::migrate::testing {
 inline std::vector<std::filesystem::path> sample_gedcom_files() {
   std::vector<std::filesystem::path> out;
   for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
-    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
+    for (auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
       const std::string ext = entry.path().extension().string();
       if (ext == ".ged" || ext == ".GED") out.push_back(entry.path());
     }
