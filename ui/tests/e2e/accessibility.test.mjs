@@ -28,7 +28,7 @@ async function violations(page) {
   const serious = {};
   for (const violation of found.violations)
     if (violation.impact === "critical" || violation.impact === "serious")
-      serious[violation.id] = { impact: violation.impact, nodes: violation.nodes.length, where: violation.nodes.slice(0, 3).map((node) => node.target.join(" ")) };
+      serious[violation.id] = { impact: violation.impact, nodes: violation.nodes.length, where: violation.nodes.slice(0, 3).map((node) => `${node.target.join(" ")} (${node.any[0]?.message ?? node.failureSummary})`) };
   return serious;
 }
 
@@ -52,7 +52,8 @@ async function workspace(page, digit) {
   await page.keyboard.press(`Control+${digit}`);
 }
 
-// The screens and dialogs checked, each opened from the one before it.
+// The screens and dialogs checked, each opened from the one before it; a
+// third entry names the one interface the screen is reached in here.
 const SCREENS = [
   ["plan", (page) => workspace(page, 1)],
   ["people", (page) => workspace(page, 2)],
@@ -97,6 +98,7 @@ const SCREENS = [
     await page.locator(".fan-chart .fan-centre").waitFor();
   }],
   ["report-viewer", async (page) => {
+    await closeDialogs(page);
     await workspace(page, 6);
     await page.getByRole("tab", { name: /^Collection$/ }).click();
     await page.getByRole("navigation", { name: "Publication types" }).getByRole("button", { name: /^Person Reports/ }).click();
@@ -111,11 +113,20 @@ const SCREENS = [
     await page.locator(".chart-viewer").waitFor();
     await page.waitForFunction(() => document.querySelector(".chart-viewer canvas, .chart-viewer svg") !== null);
   }],
+  ["add-fact", async (page) => {
+    await closeDialogs(page);
+    await workspace(page, 2);
+    await page.getByRole("button", { name: "Open profile" }).first().click();
+    await page.getByRole("button", { name: "Edit", exact: true }).click();
+    await page.getByRole("button", { name: "Add fact", exact: true }).click();
+    await page.getByRole("dialog", { name: "Add Fact" }).getByRole("row", { name: /Occupation/ }).waitFor();
+  }, "modern"],
 ];
 
 async function checkInterface(t, page, name) {
   const counts = {};
-  for (const [screen, open] of SCREENS) {
+  for (const [screen, open, only] of SCREENS) {
+    if (only && only !== name) continue;
     await open(page);
     await atRest(page);
     const found = await violations(page);
@@ -138,6 +149,8 @@ test("every main screen and dialog in both interfaces has no critical or serious
   try {
     await treeShown(page, "Smoke Test Tree");
     const found = await checkInterface(t, page, "modern");
+    // Back from the profile, so the classic People opens on its index as before.
+    await page.getByRole("button", { name: "Show in tree" }).click();
     await runMenu(page, "View", "Classic Interface");
     await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
     Object.assign(found, await checkInterface(t, page, "classic"));

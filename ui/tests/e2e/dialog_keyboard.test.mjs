@@ -74,7 +74,11 @@ test("dialogs from the keyboard in both interfaces", { timeout: 180_000 }, async
       await runMenu(page, "View", "Modern Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");
       const before = (await app.call("tree_info")).stats.facts;
-      await page.getByRole("button", { name: "Add a fact" }).first().click();
+      await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+      await page.keyboard.press("Control+2");
+      await page.getByRole("button", { name: "Open profile" }).first().click();
+      await page.getByRole("button", { name: "Edit", exact: true }).click();
+      await page.getByRole("button", { name: "Add fact", exact: true }).click();
       const addFact = page.getByRole("dialog", { name: "Add Fact" });
       await addFact.waitFor();
       await page.keyboard.type("occup");

@@ -60,7 +60,7 @@ export function CitationButton({ target, label, subject, count, revision, onChan
             <span className="citation-count">{count}</span>
           </>
         }
-        ariaLabel={`${label} source citations`}
+        ariaLabel={`${label} source citations (${count})`}
         title={citationButtonTitle(target, label, count)}
         disabled={disabled || !target}
         items={citationMenuItems(count, setOpened)}

@@ -43,7 +43,7 @@ function Picture(props: { node: LayoutNode; ui: BoxInterface; frame: PhotoFrame;
     ui === "modern" ? (
       <g className="tree-monogram">
         <rect x={frame.x} y={frame.y} width={frame.size} height={frame.size} rx={4} />
-        <text x={frame.x + frame.size / 2} y={frame.y + frame.size / 2} dy="0.35em" textAnchor="middle" fontSize={frame.size * 0.38} aria-hidden="true">
+        <text x={frame.x + frame.size / 2} y={frame.y + frame.size / 2} dy="0.35em" textAnchor="middle" fontSize={frame.size * 0.38}>
           {props.initials}
         </text>
       </g>
@@ -96,11 +96,9 @@ function Marks({ node, ui, marks, onHover }: { node: LayoutNode; ui: BoxInterfac
   );
 }
 
-// The drawn texts may be cut to the box; the box's own label names the
-// person in full, so a screen reader hears the name once and whole.
 function Line({ className, line }: { className: string; line: BoxText }) {
   return (
-    <text className={className} x={line.x} y={line.y} textAnchor={line.anchor} aria-hidden="true">
+    <text className={className} x={line.x} y={line.y} textAnchor={line.anchor}>
       {line.text}
     </text>
   );
