@@ -42,8 +42,17 @@ export function useModalDialog(onClose: () => void, focusOnOpen?: RefObject<HTML
   return { dialog, close };
 }
 
-/** The first field a person can type into or choose from, when the dialog has one. */
+/**
+ * Where the keyboard starts: the first field to type into (a choice such as
+ * a row of radio buttons often comes first, and the text after it is what
+ * the dialog asks for), else the first field of any kind.
+ */
 function firstField(dialog: HTMLDialogElement): HTMLElement | null {
-  const fields = dialog.querySelectorAll<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>("input:not([type=hidden]), select, textarea");
-  return Array.from(fields).find((field) => !field.disabled && !field.closest("[hidden]")) ?? null;
+  const fields = Array.from(dialog.querySelectorAll<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>("input:not([type=hidden]), select, textarea")).filter(
+    (field) => !field.disabled && !field.closest("[hidden]"),
+  );
+  const typed = fields.find((field) => field instanceof HTMLTextAreaElement || (field instanceof HTMLInputElement && !NOT_TYPED.has(field.type)));
+  return typed ?? fields[0] ?? null;
 }
+
+const NOT_TYPED = new Set(["radio", "checkbox", "button", "submit", "reset", "file", "range", "color", "image"]);

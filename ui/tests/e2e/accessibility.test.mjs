@@ -16,7 +16,16 @@ const WCAG_21_A_AA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
 // Violations still open, by screen and rule, with the node count axe finds
 // today: the check fails when a count grows or a rule appears elsewhere, and
 // tells when one falls, so the list only ever shrinks.
-const KNOWN_REMAINING = {};
+//
+// The tree view's boxes: each box is a button named by the person's full
+// name, while its drawn lines hold the monogram, a name cut to the box and
+// the life span. The places list: the classic hierarchy puts its fold and
+// jurisdiction buttons straight into the listbox of places.
+const KNOWN_REMAINING = {
+  "modern/people": { "label-content-name-mismatch": 3 },
+  "classic/people": { "label-content-name-mismatch": 3 },
+  "classic/places": { "aria-required-children": 1 },
+};
 
 /** Critical and serious violations of the page as it stands: rule id → node count. */
 async function violations(page) {

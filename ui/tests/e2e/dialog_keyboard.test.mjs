@@ -6,12 +6,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 
-/** What has the keyboard: its tag, label and whether it is the dialog's first field. */
+/** What has the keyboard: its tag, label and whether it is the dialog's first field to type into. */
 function focused(page) {
   return page.evaluate(() => {
     const active = document.activeElement;
     const dialog = active?.closest("dialog");
-    const fields = dialog ? [...dialog.querySelectorAll(".dialog-body input, .dialog-body select, .dialog-body textarea")].filter((field) => !field.disabled && field.offsetParent !== null) : [];
+    // The fields to type into: a row of choices before them is passed over.
+    const fields = dialog ? [...dialog.querySelectorAll(".dialog-body input, .dialog-body textarea")].filter((field) => !field.disabled && !["radio", "checkbox"].includes(field.type) && field.offsetParent !== null) : [];
     return {
       tag: active?.tagName.toLowerCase(),
       label: active?.getAttribute("aria-label") ?? active?.closest("label")?.textContent?.trim() ?? "",
