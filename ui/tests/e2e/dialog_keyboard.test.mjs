@@ -50,9 +50,13 @@ test("dialogs from the keyboard in both interfaces", { timeout: 180_000 }, async
           await open();
           await page.getByRole("dialog", { name }).waitFor();
           await settled();
-          assert.equal((await focused(page)).firstField, true, `${name}: ${JSON.stringify(await focused(page))}`);
-          await page.keyboard.press("Escape");
-          await noDialog(page);
+          try {
+            assert.equal((await focused(page)).firstField, true, `${name}: ${JSON.stringify(await focused(page))}`);
+          } finally {
+            // Closed even when the check fails, so the next checks start from the window.
+            await page.getByRole("dialog", { name }).getByRole("button", { name: "Close dialog" }).click();
+            await noDialog(page);
+          }
         }
       });
 
