@@ -130,7 +130,6 @@ export function ModernTopBar(props: ModernTopBarProps) {
       <button
         type="button"
         className="m-topbar__search"
-        aria-label="Find anyone"
         title={`Find people, sources and places (${ctrl}F) · Command palette (${ctrl}K)`}
         disabled={disabled("find")}
         onClick={() => run("find")}

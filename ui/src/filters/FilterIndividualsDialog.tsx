@@ -272,7 +272,7 @@ function PersonList(props: {
   const { people, selectedIndex } = props;
   return (
     <div className="record-table" style={{ ["--record-columns" as string]: "2fr 1fr" }}>
-      <div className="record-table__head" role="row">
+      <div className="record-table__head">
         <span>Name</span>
         <span>Birth</span>
       </div>

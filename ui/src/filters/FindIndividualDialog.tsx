@@ -80,7 +80,7 @@ export function FindIndividualDialog({ revision, onClose, onLocate }: FindIndivi
         <button type="submit">Find</button>
       </form>
       <div className="record-table" role="table" aria-label="Individuals found">
-        <div className="record-table__head" role="row">
+        <div className="record-table__head">
           {COLUMNS.map((column) => {
             const sorted = sort?.column === column.id ? (sort.descending ? "descending" : "ascending") : "none";
             return (

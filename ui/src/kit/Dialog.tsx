@@ -25,7 +25,10 @@ export function Dialog({ title, onClose, size, children }: DialogProps) {
       aria-labelledby={titleId}
       onKeyDown={(event) => {
         if (event.key === "Escape") {
+          // A dialog opened from this one is inside it in the page's tree:
+          // its Escape closes it alone, not the dialog under it as well.
           event.preventDefault();
+          event.stopPropagation();
           close();
         }
       }}

@@ -55,6 +55,14 @@ export function PlaceField(props: PlaceFieldProps) {
   const blurTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const shown = useRef(value);
   shown.current = value;
+  // Enter in a form's place field submits the form once the place is
+  // checked and the form has rendered with the checked text.
+  const [submitting, setSubmitting] = useState<HTMLFormElement | null>(null);
+  useEffect(() => {
+    if (!submitting) return;
+    setSubmitting(null);
+    submitting.requestSubmit();
+  }, [submitting]);
 
   useEffect(() => () => clearTimeout(blurTimer.current), []);
 
@@ -149,7 +157,8 @@ export function PlaceField(props: PlaceFieldProps) {
             if (event.key === "Enter" && onCommit) {
               event.preventDefault();
               setOpen(false);
-              void check(event.currentTarget.value);
+              const form = event.currentTarget.form;
+              void check(event.currentTarget.value).then(() => form && setSubmitting(form));
             } else if (event.key === "Escape" && (onCancel || (open && suggestions.length > 0))) {
               event.preventDefault();
               cancel();

@@ -1,7 +1,9 @@
 // The behaviour every modal <dialog> of the page shares: shown modally while
 // mounted, Escape (the browser's "cancel") asks the owner to close it rather
 // than closing it behind the owner's back, and focus returns on unmount to
-// whatever had it before.
+// whatever had it before. The keyboard starts in the dialog's first field,
+// so typing goes where the dialog asks for it and Enter never lands on the
+// close button.
 import { useEffect, useEffectEvent, useRef, type RefObject } from "react";
 
 export interface ModalDialog {
@@ -17,14 +19,14 @@ export function useModalDialog(onClose: () => void, focusOnOpen?: RefObject<HTML
   const close = useRef(() => latestClose.current()).current;
 
   // The dialog opens once per mount; the focus target is a ref read then.
-  const focusFirst = useEffectEvent(() => focusOnOpen?.current?.focus());
+  const focusFirst = useEffectEvent((element: HTMLDialogElement) => (focusOnOpen?.current ?? firstField(element))?.focus());
   useEffect(() => {
     const element = dialog.current;
     if (!element) return;
     const hadFocus = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     if (typeof element.showModal === "function" && !element.open) element.showModal();
     else element.setAttribute("open", "");
-    focusFirst();
+    focusFirst(element);
     const onCancel = (event: Event) => {
       event.preventDefault();
       latestClose.current();
@@ -39,3 +41,18 @@ export function useModalDialog(onClose: () => void, focusOnOpen?: RefObject<HTML
 
   return { dialog, close };
 }
+
+/**
+ * Where the keyboard starts: the first field to type into (a choice such as
+ * a row of radio buttons often comes first, and the text after it is what
+ * the dialog asks for), else the first field of any kind.
+ */
+function firstField(dialog: HTMLDialogElement): HTMLElement | null {
+  const fields = Array.from(dialog.querySelectorAll<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>("input:not([type=hidden]), select, textarea")).filter(
+    (field) => !field.disabled && !field.closest("[hidden]"),
+  );
+  const typed = fields.find((field) => field instanceof HTMLTextAreaElement || (field instanceof HTMLInputElement && !NOT_TYPED.has(field.type)));
+  return typed ?? fields[0] ?? null;
+}
+
+const NOT_TYPED = new Set(["radio", "checkbox", "button", "submit", "reset", "file", "range", "color", "image"]);

@@ -240,6 +240,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
             }}
             type="button"
             className="menu-button"
+            role="menuitem"
             aria-haspopup="menu"
             aria-expanded={openIndex === index}
             onMouseDown={() => {

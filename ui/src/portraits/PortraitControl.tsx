@@ -76,7 +76,8 @@ export function PortraitControl({ personId, sex, name, nameParts, size, revision
       <MenuButton
         label={face}
         title={`${portrait ? "Portrait" : "Add a portrait"} — click for picture options`}
-        ariaLabel={`${portrait ? "Portrait" : "Add a portrait"} — click for picture options`}
+        // The monogram's letters are what a person sees on the button, so its name starts with them.
+        ariaLabel={`${!picture && modern ? `${initialsOf(nameParts)}: ` : ""}${portrait ? "Portrait" : "Add a portrait"} — click for picture options`}
         contextMenu
         disabled={action.busy}
         items={[

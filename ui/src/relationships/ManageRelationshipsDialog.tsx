@@ -118,7 +118,7 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
         <p>No relationships of this type{couples && status ? " and status" : ""}.</p>
       ) : (
         <div className="record-table" style={{ ["--record-columns" as string]: "32px 2fr 2fr 1fr 1fr" }}>
-          <div className="record-table__head" role="row">
+          <div className="record-table__head">
             <span />
             <span>{first}</span>
             <span>{second}</span>

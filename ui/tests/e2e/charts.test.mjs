@@ -221,7 +221,7 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
       await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
       await page.keyboard.press("Control+2");
       await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Fan", exact: true }).click();
-      const fan = page.getByRole("img", { name: "Fan chart" });
+      const fan = page.getByRole("group", { name: "Fan chart" });
       await fan.waitFor();
       const slices = () => page.locator(".fan-slice").count();
       await page.waitForFunction(() => document.querySelectorAll(".fan-slice").length > 2);
@@ -271,7 +271,7 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
       }
       await page.getByRole("button", { name: "People", exact: true }).click();
       await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Fan", exact: true }).click();
-      await page.getByRole("img", { name: "Fan chart" }).waitFor();
+      await page.getByRole("group", { name: "Fan chart" }).waitFor();
       await page.waitForFunction(() => document.querySelectorAll(".fan-slice").length > 2);
       await screenshot(page, "charts/classic-people-fan");
     });

@@ -249,7 +249,7 @@ export async function runMenu(page, menu, item, submenu) {
   // The menu bar takes no click while a modal dialog is open: a dialog still
   // closing on a busy machine would swallow the click that opens the menu.
   await page.waitForFunction(() => document.querySelector("dialog:modal") === null);
-  await page.getByRole("menubar", { name: "Application menus" }).getByRole("button", { name: menu, exact: true }).click();
+  await page.getByRole("menubar", { name: "Application menus" }).getByRole("menuitem", { name: menu, exact: true }).click();
   if (submenu) await page.getByRole("menuitem", { name: startsWith(submenu) }).hover();
   const drop = page.getByRole("menu", { name: submenu ?? menu, exact: true });
   const name = startsWith(item);

@@ -54,7 +54,7 @@ test("undo and redo show the step in the status; a text field keeps Ctrl+Z", asy
     assert.equal(await statusText(page), "Redid: Edit fact");
 
     // Privatize mode disables undo even with steps in the history.
-    await page.getByRole("menubar").getByRole("button", { name: "File", exact: true }).click();
+    await page.getByRole("menubar").getByRole("menuitem", { name: "File", exact: true }).click();
     await page.getByRole("menuitemcheckbox", { name: /^Privatize File/ }).click();
     await page.getByRole("menuitemcheckbox", { name: /^Privatize File/ }).waitFor({ state: "detached" });
     await page.waitForFunction(() => {

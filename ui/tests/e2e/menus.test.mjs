@@ -16,7 +16,7 @@ test("menus work with the keyboard and the shortcuts run their commands", async 
     const focusedText = () => page.evaluate(() => document.activeElement?.textContent ?? "");
 
     // ↓ opens File on its first item; ← in a top-level drop wraps to Help.
-    await bar.getByRole("button", { name: "File", exact: true }).focus();
+    await bar.getByRole("menuitem", { name: "File", exact: true }).focus();
     await page.keyboard.press("ArrowDown");
     assert.match(await focusedText(), /^New Tree…Ctrl\+N$/);
     await page.keyboard.press("ArrowUp");
@@ -29,10 +29,10 @@ test("menus work with the keyboard and the shortcuts run their commands", async 
     assert.equal(await focusedText(), "Help");
 
     // The shortcut texts beside the items.
-    await bar.getByRole("button", { name: "Edit", exact: true }).click();
+    await bar.getByRole("menuitem", { name: "Edit", exact: true }).click();
     await page.getByRole("menuitem", { name: /^Edit Person…/ }).getByText("Ctrl+F3").waitFor();
     await screenshot(page, "menu-edit");
-    await bar.getByRole("button", { name: "View", exact: true }).hover();
+    await bar.getByRole("menuitem", { name: "View", exact: true }).hover();
     await page.getByRole("menuitem", { name: /^Back/ }).getByText("Ctrl+Alt+Left").waitFor();
     await page.getByRole("menuitem", { name: /^Command Palette…/ }).getByText("Ctrl+K").waitFor();
     await page.mouse.click(900, 500);

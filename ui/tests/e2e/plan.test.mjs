@@ -62,7 +62,7 @@ test("first start, the Plan page, research tasks and Options kept over a restart
         // Asked and answered by the back end: no question, no Help item.
         assert.equal(await app.call("update_prompt_needed"), false);
         assert.equal(await updates.count(), 0);
-        await page.getByRole("menubar", { name: "Application menus" }).getByRole("button", { name: "Help", exact: true }).click();
+        await page.getByRole("menubar", { name: "Application menus" }).getByRole("menuitem", { name: "Help", exact: true }).click();
         const help = page.getByRole("menu", { name: "Help", exact: true });
         await help.getByRole("menuitem", { name: "Privacy" }).waitFor();
         assert.equal(await help.getByRole("menuitem", { name: /^Check for Updates/ }).count(), 0);

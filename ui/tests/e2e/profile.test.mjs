@@ -193,7 +193,7 @@ test("profile, filters, Find Individual and the record managers on royal92", { t
     await profile.getByRole("menuitem", { name: "Death · 26 Oct 1944" }).click();
     // Choosing opens her death in edit mode, its citation button focused.
     const deathButton = profile.getByRole("button", { name: "Death source citations" });
-    await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Death source citations");
+    await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label")?.startsWith("Death source citations"));
     await deathButton.click();
     await profile.getByRole("menuitem", { name: "Add New Source Citation…" }).click();
     const citationEditor = page.getByRole("dialog", { name: "Add Source Citation for Death of Beatrice Mary Victoria" });

@@ -32,7 +32,7 @@ async function mainScreens(page, prefix) {
   await page.keyboard.press("Control+2");
   await screenshot(page, `${prefix}-people`);
   await page.keyboard.press("Control+1");
-  await page.getByRole("menubar").getByRole("button", { name: "File", exact: true }).click();
+  await page.getByRole("menubar").getByRole("menuitem", { name: "File", exact: true }).click();
   await screenshot(page, `${prefix}-file-menu`);
   await page.keyboard.press("Escape");
   await page.keyboard.press("Control+f");

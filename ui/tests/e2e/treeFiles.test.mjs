@@ -25,7 +25,7 @@ test("trees are created, reopened from the recent list, opened by path and saved
     await page.locator(".status-counts", { hasText: "0 people · 0 facts · 0 sources" }).waitFor();
 
     // The first tree is in Open Recent, newest first after the new one.
-    await page.getByRole("menubar").getByRole("button", { name: "File", exact: true }).click();
+    await page.getByRole("menubar").getByRole("menuitem", { name: "File", exact: true }).click();
     await page.getByRole("menuitem", { name: /^Open Recent/ }).hover();
     const recent = page.getByRole("menu", { name: "Open Recent" });
     await recent.getByRole("menuitem", { name: "Smoke Test Tree" }).waitFor();

@@ -11,7 +11,7 @@ test("the Window menu lists the windows and opens a second one", async (t) => {
     await treeShown(page, "Smoke Test Tree");
     // One check item per open window, labelled with its title.
     const [{ title }] = await app.call("list_windows");
-    await page.getByRole("menubar").getByRole("button", { name: "Window", exact: true }).click();
+    await page.getByRole("menubar").getByRole("menuitem", { name: "Window", exact: true }).click();
     const current = page.getByRole("menuitemcheckbox", { name: title, exact: true });
     await current.waitFor();
     assert.equal(await current.getAttribute("aria-checked"), "true");
@@ -34,7 +34,7 @@ test("the Window menu lists the windows and opens a second one", async (t) => {
     await treeShown(second, "Smoke Test Tree");
     const windows = await app.call("list_windows");
     assert.equal(windows.length, 2);
-    await page.getByRole("menubar").getByRole("button", { name: "Window", exact: true }).click();
+    await page.getByRole("menubar").getByRole("menuitem", { name: "Window", exact: true }).click();
     await page.getByRole("menu", { name: "Window" }).getByRole("menuitemcheckbox").nth(1).waitFor();
     await page.keyboard.press("Escape");
     await screenshot(second, "second-window");

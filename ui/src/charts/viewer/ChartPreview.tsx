@@ -162,7 +162,7 @@ export function ChartPreview(props: ChartPreviewProps) {
   };
 
   return (
-    <div ref={area} className="chart-preview" role="region" aria-label="Chart preview">
+    <div ref={area} className="chart-preview" role="region" aria-label="Chart preview" tabIndex={0}>
       <div className="chart-grid" style={{ width: grid.width * scale, height: grid.height * scale }} onClick={onClick}>
         {Array.from({ length: grid.count }, (_, index) => {
           const rect = pageRect(grid, index, scale);

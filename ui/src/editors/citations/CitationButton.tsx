@@ -60,7 +60,8 @@ export function CitationButton({ target, label, subject, count, revision, onChan
             <span className="citation-count">{count}</span>
           </>
         }
-        ariaLabel={`${label} source citations`}
+        // The count is what the button shows, so its name ends with it.
+        ariaLabel={`${label} source citations, ${count}`}
         title={citationButtonTitle(target, label, count)}
         disabled={disabled || !target}
         items={citationMenuItems(count, setOpened)}

@@ -1,7 +1,9 @@
 // The Add Fact dialog: the tree's fact types (never Name or Sex) filtered
 // by a search, Individual or Shared; a shared type needs the couple on show.
 // Adding makes one empty fact, preferred when it is the first of its tag.
-import { useState } from "react";
+// From the search field or the list, the arrows choose a type and Enter
+// adds it, so the dialog needs no mouse.
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from "react";
 import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
@@ -26,6 +28,12 @@ export function AddFactDialog({ person, coupleId, restriction = null, onClose, o
   const action = useCommandAction();
   const choices = addFactChoices(factTypeRows(types.data), restriction, search);
   const blocked = chosen !== null && isSharedType(chosen) && coupleId === null;
+  const rowId = useId();
+  const list = useRef<HTMLTableElement>(null);
+
+  useEffect(() => {
+    if (chosen) list.current?.querySelector(`[data-tag="${chosen.tag}"]`)?.scrollIntoView?.({ block: "nearest" });
+  }, [chosen]);
 
   const add = async (type: FactTypeRow | null) => {
     if (!type) return;
@@ -35,11 +43,43 @@ export function AddFactDialog({ person, coupleId, restriction = null, onClose, o
     if (typeof id === "number") onAdded(id);
   };
 
+  const onKeyDown = (event: KeyboardEvent) => {
+    const at = chosen ? choices.findIndex((type) => type.tag === chosen.tag) : -1;
+    const last = choices.length - 1;
+    const next =
+      event.key === "ArrowDown" ? Math.min(at + 1, last) : event.key === "ArrowUp" ? Math.max(at - 1, 0) : event.key === "Home" ? 0 : event.key === "End" ? last : null;
+    if (next !== null && choices.length > 0) {
+      event.preventDefault();
+      setChosen(choices[next]!);
+    } else if (event.key === "Enter" && chosen && !blocked && !action.busy) {
+      event.preventDefault();
+      void add(chosen);
+    }
+  };
+
   return (
     <Dialog title="Add Fact" onClose={onClose}>
-      <input type="search" placeholder="Search" aria-label="Find fact type" value={search} autoFocus onChange={(event) => setSearch(event.target.value)} />
+      <input
+        type="search"
+        placeholder="Search"
+        aria-label="Find fact type"
+        aria-controls={rowId}
+        value={search}
+        autoFocus
+        onChange={(event) => setSearch(event.target.value)}
+        onKeyDown={onKeyDown}
+      />
       <div className="add-fact-list">
-        <table className="grid">
+        <table
+          ref={list}
+          id={rowId}
+          className="grid"
+          role="grid"
+          aria-label="Fact types"
+          tabIndex={0}
+          aria-activedescendant={chosen ? `${rowId}-${chosen.tag}` : undefined}
+          onKeyDown={onKeyDown}
+        >
           <thead>
             <tr>
               <th>Fact</th>
@@ -50,6 +90,8 @@ export function AddFactDialog({ person, coupleId, restriction = null, onClose, o
             {choices.map((type) => (
               <tr
                 key={type.tag}
+                id={`${rowId}-${type.tag}`}
+                data-tag={type.tag}
                 aria-selected={chosen?.tag === type.tag}
                 className={chosen?.tag === type.tag ? "selected" : undefined}
                 onClick={() => setChosen(type)}

@@ -299,7 +299,8 @@ export function PdfPreview({ bytes, opening: openingBytes = false, zoom, printin
   const pitch = pageBox.height + GAP;
   const { first, last } = printing ? { first: 1, last: count } : pagesNearView(view.top, view.height, pitch * scale, count);
   return (
-    <div className="report-preview" ref={scroller}>
+    // Focusable, so the pages scroll with the keyboard too.
+    <div className="report-preview" ref={scroller} role="region" aria-label="Report preview" tabIndex={0}>
       {!pdf ? (
         <p className="report-preview-note">Rendering preview…</p>
       ) : (

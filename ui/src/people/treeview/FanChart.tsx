@@ -45,7 +45,7 @@ export function FanChart(props: FanChartProps) {
       viewBox={fanViewBox(props.generations)}
       width={FAN_SIZE}
       height={FAN_SIZE}
-      role="img"
+      role="group"
       aria-label="Fan chart"
     >
       {people.map((person) => {

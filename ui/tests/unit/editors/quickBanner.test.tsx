@@ -35,7 +35,7 @@ describe("the quick editor's banner", () => {
     expect((screen.getByRole("menuitem", { name: "Edit Person…" }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByRole("menuitem", { name: "Remove Bookmark" }));
     await waitFor(() => expect(toggleBookmark).toHaveBeenCalledWith({ id: 1, name: "Ada Berg" }));
-    expect(screen.getByRole("button", { name: "Birth source citations" }).title).toBe("Source citations (2 attached)");
+    expect(screen.getByRole("button", { name: "Birth source citations, 2" }).title).toBe("Source citations (2 attached)");
   });
 
   it("makes another person home and opens Edit Person where the shell has it", async () => {

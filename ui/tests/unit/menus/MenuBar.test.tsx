@@ -17,7 +17,8 @@ afterEach(() => {
   run.mockClear();
 });
 
-const button = (label: string) => screen.getByRole("button", { name: label });
+// A top entry of the bar (a menuitem that opens its drop).
+const button = (label: string) => screen.getAllByRole("menuitem", { name: label }).find((item) => item.classList.contains("menu-button"))!;
 const key = (element: Element, name: string) => fireEvent.keyDown(element, { key: name });
 
 describe("the menu bar", () => {

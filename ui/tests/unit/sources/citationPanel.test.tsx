@@ -109,7 +109,7 @@ describe("the sources button of a fact", () => {
   const menuOf = async (count: number) => {
     const onChanged = vi.fn();
     render(<CitationButton target={{ kind: "fact", id: 7 }} label="Birth" subject="Anna Berg" count={count} revision={0} onChanged={onChanged} />);
-    fireEvent.click(screen.getByRole("button", { name: "Birth source citations" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Birth source citations, \d+$/ }));
     const items = screen.getAllByRole("menuitem").map((item) => item.textContent);
     return { onChanged, items };
   };

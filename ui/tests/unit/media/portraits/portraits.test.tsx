@@ -45,7 +45,7 @@ describe("portrait pictures", () => {
     });
     const onChanged = vi.fn();
     render(<PortraitControl personId={4} sex="Female" name="Ada Smith" nameParts={{ given: "Ada", surname: "Smith" }} size={40} revision={1} onChanged={onChanged} />);
-    const button = await screen.findByRole("button", { name: "Portrait — click for picture options" });
+    const button = await screen.findByRole("button", { name: /(^|: )Portrait — click for picture options$/ });
     fireEvent.click(button);
     fireEvent.click(screen.getByRole("menuitem", { name: "Add New Picture…" }));
     expect(await screen.findByText(NOT_A_PORTRAIT)).toBeTruthy();
@@ -69,7 +69,7 @@ describe("portrait pictures", () => {
       set_person_portrait: () => null,
     });
     render(<PortraitControl personId={4} sex="Female" name="Ada Smith" nameParts={{ given: "Ada", surname: "Smith" }} size={40} revision={1} onChanged={() => {}} />);
-    fireEvent.click(await screen.findByRole("button", { name: "Add a portrait — click for picture options" }));
+    fireEvent.click(await screen.findByRole("button", { name: /(^|: )Add a portrait — click for picture options$/ }));
     fireEvent.click(screen.getByRole("menuitem", { name: "Link to Existing Picture…" }));
     const picker = await screen.findByRole("dialog", { name: "Choose a Portrait for Ada Smith" });
     const list = within(picker).getByRole("listbox", { name: "Pictures in the Media Collection" });

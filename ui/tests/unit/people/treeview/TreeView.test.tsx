@@ -82,7 +82,7 @@ describe("the tree view", () => {
     expect(backend.callsOf("descendant_tree")).toEqual([{ personId: 1, depth: 3 }]);
 
     fireEvent.click(screen.getByRole("button", { name: "Fan" }));
-    expect(await screen.findByRole("img", { name: "Fan chart" })).toBeTruthy();
+    expect(await screen.findByRole("group", { name: "Fan chart" })).toBeTruthy();
     expect(await screen.findByRole("button", { name: "Mary Jones" })).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Zoom in" })).toBeNull();
     // Neither descendants nor fan is kept for the next session.
@@ -200,7 +200,7 @@ describe("the tree view", () => {
     const openFan = async (extra: Partial<Parameters<typeof TreeView>[0]> = {}) => {
       const shown = showTree(extra);
       fireEvent.click(await screen.findByRole("button", { name: "Fan" }));
-      await screen.findByRole("img", { name: "Fan chart" });
+      await screen.findByRole("group", { name: "Fan chart" });
       return shown;
     };
 
@@ -213,10 +213,10 @@ describe("the tree view", () => {
       fireEvent.change(choice, { target: { value: "7" } });
       await waitFor(() => expect(backend.callsOf("ancestor_tree").at(-1)).toEqual({ personId: 1, depth: 7 }));
       const half = 55 + 7 * 48 + 12;
-      await waitFor(() => expect(screen.getByRole("img", { name: "Fan chart" }).getAttribute("viewBox")).toBe(`${300 - half} ${300 - half} ${2 * half} ${2 * half}`));
+      await waitFor(() => expect(screen.getByRole("group", { name: "Fan chart" }).getAttribute("viewBox")).toBe(`${300 - half} ${300 - half} ${2 * half} ${2 * half}`));
       fireEvent.change(choice, { target: { value: "2" } });
       await waitFor(() => expect(backend.callsOf("ancestor_tree").at(-1)).toEqual({ personId: 1, depth: 2 }));
-      expect(screen.getByRole("img", { name: "Fan chart" }).getAttribute("viewBox")).toBe("137 137 326 326");
+      expect(screen.getByRole("group", { name: "Fan chart" }).getAttribute("viewBox")).toBe("137 137 326 326");
       expect(document.querySelectorAll(".fan-slice")).toHaveLength(2);
     });
 
