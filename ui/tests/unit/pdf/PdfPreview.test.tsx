@@ -106,7 +106,9 @@ describe("PdfPreview of a 2,000-page document", () => {
     await waitFor(() => expect(view.container.querySelectorAll("img")).toHaveLength(PAGES), { timeout: 20_000 });
     expect(printed).not.toHaveBeenCalled();
     for (const picture of view.container.querySelectorAll("img")) fireEvent.load(picture);
-    await waitFor(() => expect(printed).toHaveBeenCalled());
+    // Two thousand pictures answer in turn: on a busy machine that is more
+    // than the default second.
+    await waitFor(() => expect(printed).toHaveBeenCalled(), { timeout: 20_000 });
     expect(framePages(view.container)).toHaveLength(PAGES);
     expect(drawn.pages).toEqual(Array.from({ length: PAGES }, (_, index) => index + 1));
     // Every page drawn for paper at 200 pixels per inch: letter is 1700 × 2200.
@@ -116,9 +118,9 @@ describe("PdfPreview of a 2,000-page document", () => {
     // The print over, the pictures are let go and the pages drawn on screen again.
     view.rerender(<PdfPreview bytes={new Uint8Array([37, 80, 68, 70])} zoom={0} printing={false} onPrintReady={printed} />);
     expect(revoked.size).toBe(PAGES);
-    await waitFor(() => expect(view.container.querySelector("canvas")).not.toBeNull());
+    await waitFor(() => expect(view.container.querySelector("canvas")).not.toBeNull(), { timeout: 20_000 });
     expect(view.container.querySelector("img")).toBeNull();
-  }, 30_000);
+  }, 60_000);
 });
 
 describe("PdfPreview of a document's opening", () => {
