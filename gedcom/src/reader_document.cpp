@@ -67,6 +67,13 @@ void inline_shared_notes(Node& line, const SharedNoteTable& table) {
   }
 }
 
+// Whether a note record cites a source. The notes inlined from it carry its
+// text alone, so such a record is kept whole: the writer points those notes
+// back at it and its citations are written again.
+bool cites_a_source(const Node& record) {
+  return std::ranges::any_of(record.children, [](const Node& s) { return is_tag(s.tag, "SOUR"); });
+}
+
 // Whether some sub-line at any depth is a note pointer the table resolves.
 bool has_resolvable_note(const Node& line, const SharedNoteTable& table) {
   for (const Node& s : line.children) {
@@ -230,7 +237,7 @@ void read_record(const Node& record, Node* owned, FileContext& context, GedcomDo
     if (!context.referenced.contains(xref)) {
       ++context.unattached;
       keep();
-    } else if (context.pointed_at.contains(xref)) {
+    } else if (context.pointed_at.contains(xref) || cites_a_source(record)) {
       keep();
     }
     doc.notes.push_back(GNote{std::move(xref), std::move(*text)});

@@ -131,5 +131,42 @@ TEST(GedcomRoundTrip, ASecondRoundTripGivesTheSameFile) {
   }
 }
 
+// A note record's citations have no row of their own: the record is kept
+// whole, so each note that came from it points at it again on export.
+TEST(GedcomRoundTrip, ACitationOfASharedNoteIsWrittenBack) {
+  const std::string original =
+      "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME John /Smith/\n1 NOTE @N1@\n1 BIRT\n2 DATE 1850\n2 NOTE @N2@\n"
+      "0 @I2@ INDI\n1 NAME Mary /Jones/\n1 NOTE @N1@\n"
+      "0 @N1@ NOTE A shared note\n1 SOUR @S1@\n2 PAGE 12\n"
+      "0 @N2@ NOTE Another note\n1 CONT on two lines\n1 SOUR @S1@\n2 PAGE 13\n"
+      "0 @S1@ SOUR\n1 TITL Census\n"
+      "0 TRLR\n";
+  for (bool gedcom7 : {true, false}) {
+    SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
+    const std::string note_tag = gedcom7 ? "SNOTE" : "NOTE";
+    store::TreeDocument first = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(first, original).has_value());
+    const std::string once = exported_text(first, gedcom7);
+    for (const auto& [text, page] : {std::pair{"A shared note", "12"}, std::pair{"Another note", "13"}}) {
+      const std::string record_line = " " + note_tag + " " + text + "\n";
+      const std::size_t record = once.find(record_line);
+      ASSERT_NE(record, std::string::npos) << once;
+      const std::size_t at = once.rfind("0 @", record);
+      const std::string xref = once.substr(at + 2, once.find(' ', at + 2) - at - 2);
+      const std::size_t next_record = once.find("\n0 ", record);
+      const std::string body = once.substr(record, next_record - record);
+      EXPECT_NE(body.find("\n1 SOUR @S1@\n2 PAGE " + std::string(page)), std::string::npos) << body;
+      EXPECT_EQ(once.find(" " + note_tag + " " + text + "\n", record + 1), std::string::npos)
+          << "the note is also written inline:\n"
+          << once;
+      EXPECT_NE(once.find(" " + note_tag + " " + xref + "\n"), std::string::npos) << once;
+    }
+    store::TreeDocument second = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(second, once).has_value());
+    EXPECT_EQ(once, exported_text(second, gedcom7));
+  }
+}
+
 }  // namespace
 }  // namespace qvl::migrate
