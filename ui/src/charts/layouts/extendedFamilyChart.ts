@@ -10,6 +10,7 @@ import type { ChartOptions } from "../engine/chartOptions";
 import { capGenerations, chartSpacing } from "./chartSpacing";
 import { descendantFamilies, type FamilyGroup, type FamilyPolicy } from "./descendantFamilies";
 import { duplicateNumbers, familyOrder } from "./duplicateNumbers";
+import { joinFamilies } from "./joinedFamilies";
 import { placeSideBySide } from "./placement";
 import { normalizeLayout, placeRows } from "./placeRows";
 import { familyNodes, treeContext } from "./treeNodes";
@@ -75,7 +76,8 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
   }
 
   context.duplicates = duplicateNumbers(familyOrder(forests.flat()));
-  for (const roots of forests) placeSideBySide(familyNodes(context, roots, rootId, true), context.spacing);
+  // Numbered in the forest's own order first: seating the trees beside the families they join moves boxes, not their markers.
+  for (const roots of forests) placeSideBySide(familyNodes(context, joinFamilies(roots), rootId, true), context.spacing);
   const placed = placeRows(context.nodes, context.links, context.spouseLinks, {
     orientation: "vertical",
     spacing: context.spacing,

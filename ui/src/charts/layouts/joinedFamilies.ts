@@ -1,0 +1,139 @@
+// Seating the separate descendant families of an extended family chart
+// beside the families they marry into. Every tree of the forest after the
+// first that shares a person with an earlier one (a spouse drawn in one and
+// as a child in the other) leaves the end of the forest and stands beside
+// the earlier tree's branch in its own top row, on the side where the
+// shared person lies, so the two boxes of the person stand near each other
+// and the chart reads as one family instead of a row of strangers. Only the
+// order across changes: no box, line or marker does.
+
+import type { FamilyGroup } from "./descendantFamilies";
+import { pushAll } from "./manyValues";
+
+interface Seat {
+  /** The family this one hangs below (its parents' family) or beside (the family it follows); null for a tree's top. */
+  above: FamilyGroup | null;
+  /** Whether the family is one of its parents' children (placed in their children's row, followed by its extras). */
+  child: boolean;
+  /** The index of the tree the family belongs to. */
+  tree: number;
+  /** Its place in its tree, depth first. */
+  rank: number;
+}
+
+/** Every family of the forest with its seat; answers the families of each tree, depth first. */
+function seatFamilies(forest: readonly FamilyGroup[], seats: Map<FamilyGroup, Seat>): FamilyGroup[][] {
+  return forest.map((top, tree) => {
+    const families: FamilyGroup[] = [];
+    const stack: [FamilyGroup, FamilyGroup | null, boolean][] = [[top, null, false]];
+    while (stack.length > 0) {
+      const [family, above, child] = stack.pop()!;
+      seats.set(family, { above, child, tree, rank: families.length });
+      families.push(family);
+      const below = [
+        ...family.groups.flatMap((group) => group.kids.map((kid): [FamilyGroup, FamilyGroup, boolean] => [kid, family, true])),
+        ...family.extras.map((extra): [FamilyGroup, FamilyGroup, boolean] => [extra, family, false]),
+      ];
+      pushAll(stack, below.reverse());
+    }
+    return families;
+  });
+}
+
+/** The family on the way up from `family` that lies in `row`: the branch a tree topped in that row can stand beside. */
+function branchAt(family: FamilyGroup, row: number, seats: ReadonlyMap<FamilyGroup, Seat>): FamilyGroup | null {
+  let current: FamilyGroup | null = family;
+  while (current && current.row > row) current = seats.get(current)!.above;
+  return current && current.row === row ? current : null;
+}
+
+interface Neighbours {
+  before: FamilyGroup[];
+  after: FamilyGroup[];
+}
+
+/**
+ * Moves each tree of the forest that shares a person with an earlier tree
+ * beside the earlier tree's branch, and answers the trees that stand side by
+ * side, in order. Of the persons the later tree shares with earlier ones, at
+ * or below its top row, the one under the narrowest branch decides (the
+ * first of them, depth first, on a tie).
+ */
+export function joinFamilies(forest: readonly FamilyGroup[]): FamilyGroup[] {
+  const seats = new Map<FamilyGroup, Seat>();
+  const trees = seatFamilies(forest, seats);
+  const where = new Map<number, FamilyGroup[]>();
+  for (const families of trees)
+    for (const family of families)
+      for (const member of family.members) {
+        const found = where.get(member.id);
+        if (found) found.push(family);
+        else where.set(member.id, [family]);
+      }
+  // How many families hang below or beside a family: the narrower the branch, the nearer the shared person.
+  const weight = new Map<FamilyGroup, number>();
+  const addWeight = (from: FamilyGroup | null, amount: number) => {
+    for (let family = from; family; family = seats.get(family)!.above) weight.set(family, (weight.get(family) ?? 0) + amount);
+  };
+  for (const families of trees) for (const family of families) addWeight(family, 1);
+
+  const neighbours = new Map<FamilyGroup, Neighbours>();
+  const standing = new Set(forest);
+  trees.forEach((families, index) => {
+    const top = forest[index]!;
+    let best: { branch: FamilyGroup; other: FamilyGroup } | null = null;
+    for (const family of families)
+      for (const member of family.members)
+        for (const other of where.get(member.id)!) {
+          const branch = seats.get(other)!.tree < index ? branchAt(other, top.row, seats) : null;
+          if (branch && (!best || weight.get(branch)! < weight.get(best.branch)!)) best = { branch, other };
+        }
+    if (!best) return;
+    const { branch, other } = best;
+    const [seat, at] = [seats.get(branch)!, seats.get(other)!];
+    // A tree stands on the side of the branch where the shared person lies; only the children's row has no room on the left of a child.
+    const left = !seat.child && at.tree === seat.tree && (at.rank - seat.rank) * 2 < weight.get(branch)!;
+    const sides = neighbours.get(branch) ?? { before: [], after: [] };
+    neighbours.set(branch, sides);
+    (left ? sides.before : sides.after).push(top);
+    standing.delete(top);
+    if (standing.has(branch)) standing.add(top);
+    // Families further down the moved tree now hang from the branch, for the trees after it.
+    seats.set(top, { above: branch, child: false, tree: index, rank: 0 });
+    addWeight(branch, weight.get(top)!);
+  });
+
+  // The families beside `families` in order. A standing tree keeps its own
+  // extras; any other family gives them up to the list it stands in, since
+  // followers have no followers of their own in the placement.
+  const inOrder = (families: readonly FamilyGroup[], keepExtras: boolean): FamilyGroup[] => {
+    const order: FamilyGroup[] = [];
+    const stack: [FamilyGroup, boolean][] = families.map((family): [FamilyGroup, boolean] => [family, true]).reverse();
+    while (stack.length > 0) {
+      const [family, open] = stack.pop()!;
+      if (!open) {
+        order.push(family);
+        continue;
+      }
+      const sides = neighbours.get(family) ?? { before: [], after: [] };
+      const own = keepExtras ? [] : family.extras.splice(0);
+      const next: [FamilyGroup, boolean][] = [
+        ...sides.before.map((before): [FamilyGroup, boolean] => [before, true]),
+        [family, false],
+        ...[...own, ...sides.after].map((after): [FamilyGroup, boolean] => [after, true]),
+      ];
+      pushAll(stack, next.reverse());
+    }
+    return order;
+  };
+  // A child's followers come after it in its parents' children's row; a standing tree's come beside it in the forest.
+  for (const [family, seat] of seats) {
+    const sides = neighbours.get(family);
+    if (seat.child) family.extras = inOrder([...family.extras, ...(sides ? [...sides.before, ...sides.after] : [])], false);
+    else if (standing.has(family)) family.extras = inOrder(family.extras, false);
+  }
+  return inOrder(
+    forest.filter((top) => seats.get(top)!.above === null),
+    true,
+  );
+}
