@@ -13,6 +13,7 @@ import { duplicateNumbers, familyOrder } from "./duplicateNumbers";
 import { joinFamilies } from "./joinedFamilies";
 import { placeSideBySide } from "./placement";
 import { normalizeLayout, placeRows } from "./placeRows";
+import { repeatLinks } from "./repeatLinks";
 import { familyNodes, treeContext } from "./treeNodes";
 import { largest, pushAll, smallest } from "./manyValues";
 
@@ -77,7 +78,7 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
 
   context.duplicates = duplicateNumbers(familyOrder(forests.flat()));
   // Numbered in the forest's own order first: seating the trees beside the families they join moves boxes, not their markers.
-  for (const roots of forests) placeSideBySide(familyNodes(context, joinFamilies(roots), rootId, true), context.spacing);
+  for (const roots of forests) placeSideBySide(familyNodes(context, joinFamilies(roots, (id) => graph.parentSets(id).flatMap((set) => [set.father, set.mother].filter((parent): parent is number => parent !== null))), rootId, true), context.spacing);
   const placed = placeRows(context.nodes, context.links, context.spouseLinks, {
     orientation: "vertical",
     spacing: context.spacing,
@@ -85,5 +86,7 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
     uniformRows: true,
     align: "center",
   });
-  return normalizeLayout(placed.boxes, placed.lines, [], [...context.duplicates.keys()]);
+  // A repeat is linked to its other box within the breadth of four of the widest boxes.
+  const links = repeatLinks(placed.boxes, placed.rowPositions, context.spacing.row, 4 * metrics.maxTextWidth);
+  return normalizeLayout(placed.boxes, [...placed.lines, ...links], [], [...context.duplicates.keys()]);
 }

@@ -1,11 +1,12 @@
 // Seating the separate descendant families of an extended family chart
 // beside the families they marry into. Every tree of the forest after the
 // first that shares a person with an earlier one (a spouse drawn in one and
-// as a child in the other) leaves the end of the forest and stands beside
-// the earlier tree's branch in its own top row, on the side where the
-// shared person lies, so the two boxes of the person stand near each other
-// and the chart reads as one family instead of a row of strangers. Only the
-// order across changes: no box, line or marker does.
+// as a child in the other), or whose top is the child of a person drawn in
+// one, leaves the end of the forest and stands beside the earlier tree's
+// branch in its own top row, on the side where the shared person lies, so
+// the two boxes of the person stand near each other and the chart reads as
+// one family instead of a row of strangers. Only the order across changes:
+// no box, line or marker does.
 
 import type { FamilyGroup } from "./descendantFamilies";
 import { pushAll } from "./manyValues";
@@ -53,13 +54,14 @@ interface Neighbours {
 }
 
 /**
- * Moves each tree of the forest that shares a person with an earlier tree
- * beside the earlier tree's branch, and answers the trees that stand side by
- * side, in order. Of the persons the later tree shares with earlier ones, at
- * or below its top row, the one under the narrowest branch decides (the
- * first of them, depth first, on a tie).
+ * Moves each tree of the forest that shares a person with an earlier tree,
+ * or whose top is a child of a person drawn in one (a child the row limit
+ * kept out of the parents' family), beside the earlier tree's branch, and
+ * answers the trees that stand side by side, in order. Of those persons, at
+ * or below the later tree's top row, the one under the narrowest branch
+ * decides (the first of them on a tie).
  */
-export function joinFamilies(forest: readonly FamilyGroup[]): FamilyGroup[] {
+export function joinFamilies(forest: readonly FamilyGroup[], parentsOf: (id: number) => readonly number[]): FamilyGroup[] {
   const seats = new Map<FamilyGroup, Seat>();
   const trees = seatFamilies(forest, seats);
   const where = new Map<number, FamilyGroup[]>();
@@ -76,23 +78,27 @@ export function joinFamilies(forest: readonly FamilyGroup[]): FamilyGroup[] {
     for (let family = from; family; family = seats.get(family)!.above) weight.set(family, (weight.get(family) ?? 0) + amount);
   };
   for (const families of trees) for (const family of families) addWeight(family, 1);
+  // A tree's own families, depth first, tell on which side of a branch a person lies; trees moved in later do not.
+  const ownWeight = new Map(weight);
 
   const neighbours = new Map<FamilyGroup, Neighbours>();
   const standing = new Set(forest);
   trees.forEach((families, index) => {
     const top = forest[index]!;
     let best: { branch: FamilyGroup; other: FamilyGroup } | null = null;
-    for (const family of families)
-      for (const member of family.members)
-        for (const other of where.get(member.id)!) {
-          const branch = seats.get(other)!.tree < index ? branchAt(other, top.row, seats) : null;
-          if (branch && (!best || weight.get(branch)! < weight.get(best.branch)!)) best = { branch, other };
-        }
+    // The persons the tree shares with earlier trees, and the parents of its top's persons drawn in an earlier tree.
+    const joined = [...families.flatMap((family) => family.members.map((member) => member.id)), ...top.members.flatMap((member) => parentsOf(member.id))];
+    for (const id of joined)
+      for (const other of where.get(id) ?? []) {
+        const branch = seats.get(other)!.tree < index ? branchAt(other, top.row, seats) : null;
+        if (branch && (!best || weight.get(branch)! < weight.get(best.branch)!)) best = { branch, other };
+      }
     if (!best) return;
     const { branch, other } = best;
     const [seat, at] = [seats.get(branch)!, seats.get(other)!];
-    // A tree stands on the side of the branch where the shared person lies; only the children's row has no room on the left of a child.
-    const left = !seat.child && at.tree === seat.tree && (at.rank - seat.rank) * 2 < weight.get(branch)!;
+    // A tree stands on the side of the branch where the shared person lies; beside a child it can only follow,
+    // since what stands left of a child in its parents' children's row is its elder sibling's.
+    const left = !seat.child && at.tree === seat.tree && (at.rank - seat.rank) * 2 < ownWeight.get(branch)!;
     const sides = neighbours.get(branch) ?? { before: [], after: [] };
     neighbours.set(branch, sides);
     (left ? sides.before : sides.after).push(top);

@@ -311,7 +311,7 @@ describe("bow tie and family tree layouts", () => {
     ],
   );
 
-  it("seats the families that marry into each other side by side, each repeat beside the box it repeats", () => {
+  it("seats the families that marry into each other side by side, each repeat beside the box it repeats and linked to it", () => {
     const layout = lay("extendedFamily", inLaws, 1, { generations: 1, descendantGenerations: 2 });
     // The markers keep the forest's numbering, row by row: Sue and Tom, then Ann.
     expect(layout.boxes.filter((box) => box.duplicate).map((box) => box.lines[0]!.text).sort()).toEqual([
@@ -329,7 +329,12 @@ describe("bow tie and family tree layouts", () => {
       const spouses = new Set(inLaws.spouses(id).map((spouse) => spouse.personId));
       const between = layout.boxes.filter((box) => box.gen === first!.gen && box.x > first!.x && box.x < second!.x && !spouses.has(box.personId!));
       expect(between.map((box) => box.lines[0]!.text), first!.lines[0]!.text).toEqual([]);
+      // A dotted line leads from one box to the other, leaving and entering each at its edge.
+      const onEdge = ([x, y]: [number, number], box: ChartBox) => x > box.x && x < box.x + box.w && Math.abs(y - (box.y + box.h)) < 0.01;
+      const link = layout.lines.filter((line) => line.dotted && onEdge(line.points[0]!, first!) && onEdge(line.points.at(-1)!, second!));
+      expect(link, first!.lines[0]!.text).toHaveLength(1);
     }
+    expect(layout.lines.filter((line) => line.dotted)).toHaveLength(3);
     // Each family still stands whole: no box overlaps another.
     for (const a of layout.boxes) for (const b of layout.boxes) if (a !== b && a.gen === b.gen) expect(a.x + a.w <= b.x || b.x + b.w <= a.x).toBe(true);
   });
