@@ -86,7 +86,7 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
     uniformRows: true,
     align: "center",
   });
-  // A repeat is linked to its other box within the breadth of four of the widest boxes.
-  const links = repeatLinks(placed.boxes, placed.rowPositions, context.spacing.row, 4 * metrics.maxTextWidth);
+  // A repeat is linked to its other box within the breadth of eight of the widest boxes, about a sheet.
+  const links = repeatLinks(placed.boxes, placed.rowPositions, context.spacing.row, 8 * metrics.maxTextWidth);
   return normalizeLayout(placed.boxes, [...placed.lines, ...links], [], [...context.duplicates.keys()]);
 }

@@ -72,14 +72,18 @@ export function joinFamilies(forest: readonly FamilyGroup[], parentsOf: (id: num
         if (found) found.push(family);
         else where.set(member.id, [family]);
       }
-  // How many families hang below or beside a family: the narrower the branch, the nearer the shared person.
+  // How many families hang below or beside a family, in its own tree: the
+  // narrower the branch, the nearer the shared person; and the share of them
+  // before a family, depth first, tells on which side of the branch it lies.
   const weight = new Map<FamilyGroup, number>();
-  const addWeight = (from: FamilyGroup | null, amount: number) => {
-    for (let family = from; family; family = seats.get(family)!.above) weight.set(family, (weight.get(family) ?? 0) + amount);
-  };
-  for (const families of trees) for (const family of families) addWeight(family, 1);
-  // A tree's own families, depth first, tell on which side of a branch a person lies; trees moved in later do not.
-  const ownWeight = new Map(weight);
+  for (const families of trees)
+    for (let index = families.length - 1; index >= 0; index--) {
+      const family = families[index]!;
+      const own = (weight.get(family) ?? 0) + 1;
+      weight.set(family, own);
+      const above = seats.get(family)!.above;
+      if (above) weight.set(above, (weight.get(above) ?? 0) + own);
+    }
 
   const neighbours = new Map<FamilyGroup, Neighbours>();
   const standing = new Set(forest);
@@ -98,7 +102,7 @@ export function joinFamilies(forest: readonly FamilyGroup[], parentsOf: (id: num
     const [seat, at] = [seats.get(branch)!, seats.get(other)!];
     // A tree stands on the side of the branch where the shared person lies; beside a child it can only follow,
     // since what stands left of a child in its parents' children's row is its elder sibling's.
-    const left = !seat.child && at.tree === seat.tree && (at.rank - seat.rank) * 2 < ownWeight.get(branch)!;
+    const left = !seat.child && at.tree === seat.tree && (at.rank - seat.rank) * 2 < weight.get(branch)!;
     const sides = neighbours.get(branch) ?? { before: [], after: [] };
     neighbours.set(branch, sides);
     (left ? sides.before : sides.after).push(top);
@@ -106,7 +110,6 @@ export function joinFamilies(forest: readonly FamilyGroup[], parentsOf: (id: num
     if (standing.has(branch)) standing.add(top);
     // Families further down the moved tree now hang from the branch, for the trees after it.
     seats.set(top, { above: branch, child: false, tree: index, rank: 0 });
-    addWeight(branch, weight.get(top)!);
   });
 
   // The families beside `families` in order. A standing tree keeps its own
