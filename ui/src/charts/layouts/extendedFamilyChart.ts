@@ -1,7 +1,9 @@
 // The extended family chart: everyone connected to the primary person
 // within the chosen generations, each in the row of the generation first
 // reached, drawn as descendant families with all their spouses' other
-// families; optionally followed by everyone not connected at all.
+// families; optionally followed by everyone not connected at all. Each
+// family stands beside the one it marries into, and a person drawn twice
+// close by is linked to the other box.
 
 import { boxMetrics } from "../engine/chartFonts";
 import type { ChartGraph } from "../engine/chartGraph";
@@ -78,7 +80,8 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
 
   context.duplicates = duplicateNumbers(familyOrder(forests.flat()));
   // Numbered in the forest's own order first: seating the trees beside the families they join moves boxes, not their markers.
-  for (const roots of forests) placeSideBySide(familyNodes(context, joinFamilies(roots, (id) => graph.parentSets(id).flatMap((set) => [set.father, set.mother].filter((parent): parent is number => parent !== null))), rootId, true), context.spacing);
+  const parentsOf = (id: number) => graph.parentSets(id).flatMap((set) => [set.father, set.mother].filter((parent): parent is number => parent !== null));
+  for (const roots of forests) placeSideBySide(familyNodes(context, joinFamilies(roots, parentsOf), rootId, true), context.spacing);
   const placed = placeRows(context.nodes, context.links, context.spouseLinks, {
     orientation: "vertical",
     spacing: context.spacing,
