@@ -20,20 +20,23 @@ interface Seat {
   tree: number;
   /** Its place in its tree, depth first. */
   rank: number;
+  /** The child placed just before this one among its parents' children. */
+  elder: FamilyGroup | null;
 }
 
 /** Every family of the forest with its seat; answers the families of each tree, depth first. */
 function seatFamilies(forest: readonly FamilyGroup[], seats: Map<FamilyGroup, Seat>): FamilyGroup[][] {
   return forest.map((top, tree) => {
     const families: FamilyGroup[] = [];
-    const stack: [FamilyGroup, FamilyGroup | null, boolean][] = [[top, null, false]];
+    const stack: [FamilyGroup, FamilyGroup | null, boolean, FamilyGroup | null][] = [[top, null, false, null]];
     while (stack.length > 0) {
-      const [family, above, child] = stack.pop()!;
-      seats.set(family, { above, child, tree, rank: families.length });
+      const [family, above, child, elder] = stack.pop()!;
+      seats.set(family, { above, child, tree, rank: families.length, elder });
       families.push(family);
+      const kids = family.groups.flatMap((group) => group.kids);
       const below = [
-        ...family.groups.flatMap((group) => group.kids.map((kid): [FamilyGroup, FamilyGroup, boolean] => [kid, family, true])),
-        ...family.extras.map((extra): [FamilyGroup, FamilyGroup, boolean] => [extra, family, false]),
+        ...kids.map((kid, index): [FamilyGroup, FamilyGroup, boolean, FamilyGroup | null] => [kid, family, true, kids[index - 1] ?? null]),
+        ...family.extras.map((extra): [FamilyGroup, FamilyGroup, boolean, FamilyGroup | null] => [extra, family, false, null]),
       ];
       pushAll(stack, below.reverse());
     }
@@ -100,16 +103,17 @@ export function joinFamilies(forest: readonly FamilyGroup[], parentsOf: (id: num
     if (!best) return;
     const { branch, other } = best;
     const [seat, at] = [seats.get(branch)!, seats.get(other)!];
-    // A tree stands on the side of the branch where the shared person lies; beside a child it can only follow,
-    // since what stands left of a child in its parents' children's row is its elder sibling's.
-    const left = !seat.child && at.tree === seat.tree && (at.rank - seat.rank) * 2 < weight.get(branch)!;
-    const sides = neighbours.get(branch) ?? { before: [], after: [] };
-    neighbours.set(branch, sides);
-    (left ? sides.before : sides.after).push(top);
+    // A tree stands on the side of the branch where the shared person lies. Left of a child stands its
+    // elder sibling's band, so there the tree follows the elder sibling; the eldest child has no room on its left.
+    const left = at.tree === seat.tree && (at.rank - seat.rank) * 2 < weight.get(branch)!;
+    const [beside, side] = !left ? [branch, "after"] : !seat.child ? [branch, "before"] : seat.elder ? [seat.elder, "after"] : [branch, "after"];
+    const sides = neighbours.get(beside) ?? { before: [], after: [] };
+    neighbours.set(beside, sides);
+    sides[side as keyof Neighbours].push(top);
     standing.delete(top);
     if (standing.has(branch)) standing.add(top);
     // Families further down the moved tree now hang from the branch, for the trees after it.
-    seats.set(top, { above: branch, child: false, tree: index, rank: 0 });
+    seats.set(top, { above: branch, child: false, tree: index, rank: 0, elder: null });
   });
 
   // The families beside `families` in order. A standing tree keeps its own

@@ -36,6 +36,16 @@ describe("families seated beside the families they join", () => {
     expect(threes.extras).toEqual([fathers]);
   });
 
+  it("seats a family joining a child's left side after the elder sibling, just left of that child", () => {
+    // 8 married 5's eldest son 7; 8's father 20 heads a family one row lower. 3 is 5's elder brother.
+    const elder = family(0, [3]);
+    const fives = family(0, [5, 6], [family(1, [7, 8]), family(1, [9])]);
+    const first = family(-1, [1, 2], [elder, fives]);
+    const fathers = family(0, [20], [family(1, [8])]);
+    expect(tops(joinFamilies([first, fathers], noParents))).toEqual([1]);
+    expect([elder.extras, fives.extras]).toEqual([[fathers], []]);
+  });
+
   it("seats a child the row limit kept from the parents' family beside that family", () => {
     // 12 is drawn in the last row with his wife; their son 40 stands alone in the same row.
     const son = family(2, [12, 4]);
