@@ -1,5 +1,5 @@
 // Dotted links between the boxes of a person drawn more than once in an
-// extended family chart, so that a repeat ("[1] Mary of Teck") near the box
+// extended family chart, so that a repeat (its name after "[1]") near the box
 // it repeats leads to it and the families it joins read as one family. Each
 // link leaves the bottom of the upper (or left) box near the side facing
 // the other box, runs along a lane in the gap below the upper box's row,
