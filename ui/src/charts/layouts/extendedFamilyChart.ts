@@ -1,7 +1,9 @@
 // The extended family chart: everyone connected to the primary person
 // within the chosen generations, each in the row of the generation first
 // reached, drawn as descendant families with all their spouses' other
-// families; optionally followed by everyone not connected at all.
+// families; optionally followed by everyone not connected at all. Each
+// family stands beside the one it marries into, and a person drawn twice
+// close by is linked to the other box.
 
 import { boxMetrics } from "../engine/chartFonts";
 import type { ChartGraph } from "../engine/chartGraph";
@@ -10,8 +12,10 @@ import type { ChartOptions } from "../engine/chartOptions";
 import { capGenerations, chartSpacing } from "./chartSpacing";
 import { descendantFamilies, type FamilyGroup, type FamilyPolicy } from "./descendantFamilies";
 import { duplicateNumbers, familyOrder } from "./duplicateNumbers";
+import { joinFamilies } from "./joinedFamilies";
 import { placeSideBySide } from "./placement";
 import { normalizeLayout, placeRows } from "./placeRows";
+import { repeatLinks } from "./repeatLinks";
 import { familyNodes, treeContext } from "./treeNodes";
 import { largest, pushAll, smallest } from "./manyValues";
 
@@ -75,7 +79,9 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
   }
 
   context.duplicates = duplicateNumbers(familyOrder(forests.flat()));
-  for (const roots of forests) placeSideBySide(familyNodes(context, roots, rootId, true), context.spacing);
+  // Numbered in the forest's own order first: seating the trees beside the families they join moves boxes, not their markers.
+  const parentsOf = (id: number) => graph.parentSets(id).flatMap((set) => [set.father, set.mother].filter((parent): parent is number => parent !== null));
+  for (const roots of forests) placeSideBySide(familyNodes(context, joinFamilies(roots, parentsOf), rootId, true), context.spacing);
   const placed = placeRows(context.nodes, context.links, context.spouseLinks, {
     orientation: "vertical",
     spacing: context.spacing,
@@ -83,5 +89,7 @@ export function extendedFamilyChart(graph: ChartGraph, rootId: number, options: 
     uniformRows: true,
     align: "center",
   });
-  return normalizeLayout(placed.boxes, placed.lines, [], [...context.duplicates.keys()]);
+  // A repeat is linked to its other box within the breadth of eight of the widest boxes, about a sheet.
+  const links = repeatLinks(placed.boxes, placed.rowPositions, context.spacing.row, 8 * metrics.maxTextWidth);
+  return normalizeLayout(placed.boxes, [...placed.lines, ...links], [], [...context.duplicates.keys()]);
 }

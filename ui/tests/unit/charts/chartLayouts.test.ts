@@ -282,5 +282,61 @@ describe("bow tie and family tree layouts", () => {
     expect(everyone.duplicates).toEqual([5]);
     expect(everyone.boxes.filter((box) => box.duplicate === 1).map((box) => box.lines[0]!.text)).toEqual(["[1] Sue Lund", "[1] Sue Lund"]);
   });
+
+  // Three couples at the top: Ray's parents, Sue's and Tom's. Sue married Ray and Tom married Ray's sister
+  // Ida, so each stands in Ray's parents' family and again as her or his parents' child. Ann, whose
+  // father Bob is the top of his own family one row lower, married Ray's son.
+  const inLaws = graphOf(
+    [
+      ...people.filter((person) => person.id !== 4),
+      ...[
+        [20, "Tom Ash", "Male"],
+        [21, "Carl Ash", "Male"],
+        [22, "Dora Ash", "Female"],
+        [23, "Hal Rowe", "Male"],
+        [24, "Joy Rowe", "Female"],
+        [25, "Ann Kerr", "Female"],
+        [26, "Bob Kerr", "Male"],
+        [27, "Eve Lund", "Female"],
+      ].map(([id, name, sex]) => ({ id: id as number, name: name as string, sex: sex as string })),
+    ],
+    [
+      { id: 10, partners: [2, 3], children: [1, 7] },
+      { id: 12, partners: [1, 5], children: [6] },
+      { id: 20, partners: [20, 7] },
+      { id: 21, partners: [21, 22], children: [20] },
+      { id: 22, partners: [23, 24], children: [5] },
+      { id: 23, partners: [6, 25], children: [27] },
+      { id: 24, partners: [26, null], children: [25] },
+    ],
+  );
+
+  it("seats the families that marry into each other side by side, each repeat beside the box it repeats and linked to it", () => {
+    const layout = lay("extendedFamily", inLaws, 1, { generations: 1, descendantGenerations: 2 });
+    // The markers keep the forest's numbering, row by row: Sue and Tom, then Ann.
+    expect(layout.boxes.filter((box) => box.duplicate).map((box) => box.lines[0]!.text).sort()).toEqual([
+      "[1] Sue Lund",
+      "[1] Sue Lund",
+      "[2] Tom Ash",
+      "[2] Tom Ash",
+      "[3] Ann Kerr",
+      "[3] Ann Kerr",
+    ]);
+    // Between the two boxes of a repeated person in their row stand at most their own spouse's boxes.
+    for (const id of [5, 20, 25]) {
+      const [first, second] = layout.boxes.filter((box) => box.personId === id).sort((a, b) => a.x - b.x);
+      expect(first!.gen).toBe(second!.gen);
+      const spouses = new Set(inLaws.spouses(id).map((spouse) => spouse.personId));
+      const between = layout.boxes.filter((box) => box.gen === first!.gen && box.x > first!.x && box.x < second!.x && !spouses.has(box.personId!));
+      expect(between.map((box) => box.lines[0]!.text), first!.lines[0]!.text).toEqual([]);
+      // A dotted line leads from one box to the other, leaving and entering each at its edge.
+      const onEdge = ([x, y]: [number, number], box: ChartBox) => x > box.x && x < box.x + box.w && Math.abs(y - (box.y + box.h)) < 0.01;
+      const link = layout.lines.filter((line) => line.dotted && onEdge(line.points[0]!, first!) && onEdge(line.points.at(-1)!, second!));
+      expect(link, first!.lines[0]!.text).toHaveLength(1);
+    }
+    expect(layout.lines.filter((line) => line.dotted)).toHaveLength(3);
+    // Each family still stands whole: no box overlaps another.
+    for (const a of layout.boxes) for (const b of layout.boxes) if (a !== b && a.gen === b.gen) expect(a.x + a.w <= b.x || b.x + b.w <= a.x).toBe(true);
+  });
 });
 
