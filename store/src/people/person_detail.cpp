@@ -632,6 +632,11 @@ void PersonDetailTable::replace_names(const std::unordered_map<std::int64_t, cor
   }
 }
 
+void PersonDetailTable::edit_facts(const std::function<void(FactView&)>& edit) {
+  for (auto& [owner, facts] : rows_->facts)
+    for (FactView& fact : facts) edit(fact);
+}
+
 namespace {
 
 // A person's summary as the table writes it: its ready text, and the sex

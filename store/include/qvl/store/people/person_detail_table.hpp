@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ class PersonDetailTable {
   //! Gives each listed person the one name given for it, and shows that
   //! name as its display name wherever it is listed as a relative.
   void replace_names(const std::unordered_map<std::int64_t, core::PersonName>& names);
+  //! Lets `edit` change each fact of every person, in place.
+  void edit_facts(const std::function<void(FactView&)>& edit);
 
  private:
   explicit PersonDetailTable(std::unique_ptr<TreePersonRows> rows);
