@@ -27,8 +27,7 @@ constexpr std::string_view kept_address_sql =
     "WHERE s.name >= 'gedcom-extra:fact:' AND s.name < 'gedcom-extra:fact;' "
     "AND (instr(s.value, '\"ADDR\"') > 0 OR f.tag = 'ADDR')";
 
-constexpr std::array<std::string_view, 7> address_part_tags = {"ADR1", "ADR2", "ADR3", "CITY",
-                                                               "STAE", "POST", "CTRY"};
+constexpr std::array<std::string_view, 7> address_part_tags = {"ADR1", "ADR2", "ADR3", "CITY", "STAE", "POST", "CTRY"};
 
 // Adds each text that is not blank and not already within the parts.
 void add_new_part(std::vector<std::string>& parts, std::string_view known, std::string_view text) {
@@ -43,7 +42,8 @@ void add_new_part(std::vector<std::string>& parts, std::string_view known, std::
 
 // The address parts below `lines` (an ADDR line's children, or an ADDR
 // fact's kept lines), in the standard's order, after those in `parts`.
-void add_address_parts(std::vector<std::string>& parts, std::string_view known, const std::vector<gedcom::Node>& lines) {
+void add_address_parts(std::vector<std::string>& parts, std::string_view known,
+                       const std::vector<gedcom::Node>& lines) {
   for (std::string_view tag : address_part_tags)
     for (const gedcom::Node& line : lines)
       if (line.tag == tag) {
@@ -63,8 +63,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 // The address the fact's kept lines hold, without what its description
 // says already; empty when they hold none.
-std::string kept_address_of(std::string_view tag, std::string_view description,
-                            const gedcom::ExchangeExtras& extras) {
+std::string kept_address_of(std::string_view tag, std::string_view description, const gedcom::ExchangeExtras& extras) {
   std::vector<std::string> parts;
   if (tag == "ADDR") {
     add_address_parts(parts, description, extras.unknown);
@@ -86,10 +85,10 @@ std::string kept_address_of(std::string_view tag, std::string_view description,
   return joined(parts);
 }
 
-// The kept details that may hold an address, by fact id.
-[[nodiscard]] std::expected<std::unordered_map<std::int64_t, gedcom::ExchangeExtras>, std::string> kept_details_with_address(
-    store::TreeDocument& doc) {
-  std::unordered_map<std::int64_t, gedcom::ExchangeExtras> details;
+}  // namespace
+
+std::expected<KeptAddresses, std::string> read_kept_addresses(store::TreeDocument& doc) {
+  KeptAddresses details;
   auto read = store::for_each_row(doc, kept_address_sql, {},
                                   [&](const store::Row& row) -> std::expected<void, store::StoreError> {
                                     QVL_TRY(id, row.get_i64(0));
@@ -103,15 +102,11 @@ std::string kept_address_of(std::string_view tag, std::string_view description,
   return details;
 }
 
-}  // namespace
-
-std::expected<void, std::string> add_kept_addresses(store::TreeDocument& doc, store::tools::ReportSnapshot& snapshot) {
-  auto details = kept_details_with_address(doc);
-  if (!details) return std::unexpected(std::move(details).error());
-  if (details->empty()) return {};
+void add_kept_addresses(store::tools::ReportSnapshot& snapshot, const KeptAddresses& addresses) {
+  if (addresses.empty()) return;
   auto add = [&](store::FactView& fact) {
-    auto kept = details->find(fact.id);
-    if (kept == details->end()) return;
+    auto kept = addresses.find(fact.id);
+    if (kept == addresses.end()) return;
     const std::string description = fact.description.value_or("");
     const std::string address = kept_address_of(fact.tag, description, kept->second);
     if (address.empty()) return;
@@ -121,7 +116,6 @@ std::expected<void, std::string> add_kept_addresses(store::TreeDocument& doc, st
   snapshot.people.edit_facts(add);
   for (store::tools::SnapshotCouple& couple : snapshot.couples)
     for (store::FactView& fact : couple.facts) add(fact);
-  return {};
 }
 
 }  // namespace qvl::migrate

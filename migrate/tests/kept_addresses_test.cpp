@@ -57,8 +57,9 @@ class KeptAddressesTest : public ::testing::Test {
     EXPECT_TRUE(snapshot.has_value()) << (snapshot ? "" : snapshot.error());
     if (!snapshot) return {};
     if (with_addresses) {
-      auto added = add_kept_addresses(*doc_, *snapshot);
-      EXPECT_TRUE(added.has_value()) << (added ? "" : added.error());
+      auto addresses = read_kept_addresses(*doc_);
+      EXPECT_TRUE(addresses.has_value()) << (addresses ? "" : addresses.error());
+      if (addresses) add_kept_addresses(*snapshot, *addresses);
     }
     std::multimap<std::string, std::optional<std::string>> found;
     auto note = [&](const store::FactView& fact) {

@@ -540,12 +540,13 @@ PersonDetailTable::PersonDetailTable(PersonDetailTable&&) noexcept = default;
 PersonDetailTable& PersonDetailTable::operator=(PersonDetailTable&&) noexcept = default;
 PersonDetailTable::~PersonDetailTable() = default;
 
-std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc, SideReads* side) {
+std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc, SideReads* side,
+                                                                     std::span<const SideReads::Part> beside) {
   auto rows = std::make_unique<TreePersonRows>();
   // Each part fills members of its own, so the parts may run at once; the
   // first failure in this order is the answer, as when they run in turn.
   std::expected<void, StoreError> done[4];
-  const SideReads::Part parts[] = {
+  std::vector<SideReads::Part> parts = {
       [&](TreeDocument& reader) { done[0] = read_persons(reader, *rows); },
       [&](TreeDocument& reader) { done[1] = read_names_and_counts(reader, *rows); },
       [&](TreeDocument& reader) {
@@ -564,6 +565,7 @@ std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocumen
       },
       [&](TreeDocument& reader) { done[3] = read_families(reader, *rows); },
   };
+  parts.insert(parts.end(), beside.begin(), beside.end());
   if (side != nullptr)
     side->run(doc, parts);
   else

@@ -7,7 +7,7 @@
 // tree's lock is free. It is then held for the read, so nothing commits
 // between the connections' reads; a write waits for it. Otherwise the
 // snapshot is read as any read is, beside whatever holds the tree. Either
-// way its facts then get the addresses kept in their GEDCOM lines.
+// way its facts get the addresses kept in their GEDCOM lines.
 #include "qvl/app/commands/reports/report_data_commands.hpp"
 
 #include "qvl/app/commands/pooled_side_reads.hpp"
@@ -19,11 +19,18 @@ namespace qvl::app::commands {
 
 namespace {
 
+// The facts' kept addresses are read beside the persons, on a reader of
+// their own when there is one: on a large tree reading every fact's kept
+// details takes a fair share of the snapshot's time.
 [[nodiscard]] std::expected<store::tools::ReportSnapshot, std::string> snapshot_with_addresses(store::TreeDocument& doc,
                                                                                                store::SideReads* side) {
-  auto snapshot = store::tools::build_report_snapshot(doc, side);
+  std::expected<migrate::KeptAddresses, std::string> addresses;
+  const store::SideReads::Part beside[] = {
+      [&](store::TreeDocument& reader) { addresses = migrate::read_kept_addresses(reader); }};
+  auto snapshot = store::tools::build_report_snapshot(doc, side, beside);
   if (!snapshot) return snapshot;
-  if (auto added = migrate::add_kept_addresses(doc, *snapshot); !added) return std::unexpected(added.error());
+  if (!addresses) return std::unexpected(std::move(addresses).error());
+  migrate::add_kept_addresses(*snapshot, *addresses);
   return snapshot;
 }
 
