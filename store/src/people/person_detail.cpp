@@ -540,12 +540,13 @@ PersonDetailTable::PersonDetailTable(PersonDetailTable&&) noexcept = default;
 PersonDetailTable& PersonDetailTable::operator=(PersonDetailTable&&) noexcept = default;
 PersonDetailTable::~PersonDetailTable() = default;
 
-std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc, SideReads* side) {
+std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocument& doc, SideReads* side,
+                                                                     std::span<const SideReads::Part> beside) {
   auto rows = std::make_unique<TreePersonRows>();
   // Each part fills members of its own, so the parts may run at once; the
   // first failure in this order is the answer, as when they run in turn.
   std::expected<void, StoreError> done[4];
-  const SideReads::Part parts[] = {
+  std::vector<SideReads::Part> parts = {
       [&](TreeDocument& reader) { done[0] = read_persons(reader, *rows); },
       [&](TreeDocument& reader) { done[1] = read_names_and_counts(reader, *rows); },
       [&](TreeDocument& reader) {
@@ -564,6 +565,7 @@ std::expected<PersonDetailTable, StoreError> PersonDetailTable::load(TreeDocumen
       },
       [&](TreeDocument& reader) { done[3] = read_families(reader, *rows); },
   };
+  parts.insert(parts.end(), beside.begin(), beside.end());
   if (side != nullptr)
     side->run(doc, parts);
   else
@@ -630,6 +632,11 @@ void PersonDetailTable::replace_names(const std::unordered_map<std::int64_t, cor
     if (auto summary = rows_->summaries.find(id); summary != rows_->summaries.end() && summary->second)
       summary->second->display_name = core::person_name_display(name);
   }
+}
+
+void PersonDetailTable::edit_facts(const std::function<void(FactView&)>& edit) {
+  for (auto& [owner, facts] : rows_->facts)
+    for (FactView& fact : facts) edit(fact);
 }
 
 namespace {

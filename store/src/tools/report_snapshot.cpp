@@ -40,12 +40,13 @@ std::optional<std::string> number_of(const NumberMap& numbers, std::int64_t id) 
 
 }  // namespace
 
-std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc, SideReads* side) {
+std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc, SideReads* side,
+                                                                 std::span<const SideReads::Part> beside) {
   QVL_TRY(person_numbers, numbers_of(doc, core::TargetKind::Person));
   QVL_TRY(couple_numbers, numbers_of(doc, core::TargetKind::Relationship));
 
   ReportSnapshot snapshot;
-  auto people = PersonDetailTable::load(doc, side);
+  auto people = PersonDetailTable::load(doc, side, beside);
   if (!people) return Failure(format_store_error(people.error()));
   snapshot.people = std::move(*people);
   for (std::size_t index = 0; index < snapshot.people.size(); ++index)

@@ -43,6 +43,7 @@ const SIGNS = new Map<Letters, RegExp>([
 const KANA = /[\p{sc=Hiragana}\p{sc=Katakana}]/u;
 const HANGUL = /\p{sc=Hangul}/u;
 const MARK = /\p{M}/u;
+const JOINER = /\p{Cf}/u;
 const SPACE = /\s/;
 
 let bidi: ReturnType<typeof bidiFactory> | null = null;
@@ -115,8 +116,7 @@ function visualPieces(line: string): Piece[] {
     else
       for (const word of wordsOf(stretch, line)) {
         if (word.some((index) => RIGHT_TO_LEFT.test(line[index]!))) {
-          const text = [...word].reverse().map((index) => line[index]).join("");
-          pieces.push({ text, letters: lettersOf([...text].find((character) => RIGHT_TO_LEFT.test(character))!), word: true });
+          pieces.push(...rightToLeftWord(word, line, mirrored));
         } else {
           pieces.push(...piecesByLetters(word.map((index) => mirrored.get(index) ?? line[index]).join("")));
         }
@@ -131,6 +131,27 @@ function visualPieces(line: string): Piece[] {
   }
   flush();
   return pieces;
+}
+
+// A right-to-left word (its indices in visual order) as the pieces of its
+// script, each in logical order, and the signs of no such script between
+// them, which go to the primary fonts: the faces of Hebrew and Arabic lack
+// most of them (a comma after a surname, a closing full stop). A mark or a
+// joiner stays with what it follows.
+function rightToLeftWord(word: readonly number[], line: string, mirrored: Map<number, string>): Piece[] {
+  const groups: { indices: number[]; letters: Letters | null }[] = [];
+  for (const index of [...word].reverse()) {
+    const character = line[index]!;
+    const last = groups[groups.length - 1];
+    const letters = last && (MARK.test(character) || JOINER.test(character)) ? last.letters : lettersOf(character);
+    if (last && last.letters === letters) last.indices.push(index);
+    else groups.push({ indices: [index], letters });
+  }
+  return groups.reverse().flatMap(({ indices, letters }): Piece[] =>
+    letters === null
+      ? piecesByLetters([...indices].reverse().map((index) => mirrored.get(index) ?? line[index]).join(""))
+      : [{ text: indices.map((index) => line[index]).join(""), letters, word: true }],
+  );
 }
 
 // Indices cut at blanks, each blank a word of its own.

@@ -178,6 +178,32 @@ TEST_F(ReportDataCommands, WithTheProgramsPoolThePersonsAreReadSideBySideAndAnsw
   }
 }
 
+// A residence imported with an address structure below it, which the tree
+// keeps only as the fact's kept GEDCOM lines.
+TEST_F(ReportDataCommands, FactsCarryTheAddressesKeptInTheirGedcomLines) {
+  const std::int64_t ann = add_person("Ann", "Lee", "F");
+  exec("INSERT INTO fact(target_kind, target_id, tag, date_text) VALUES('person', " + std::to_string(ann) +
+       ", 'RESI', '1881');"
+       "INSERT INTO setting(name, value) VALUES('gedcom-extra:fact:' || last_insert_rowid(), "
+       "'{\"unknown\":[{\"children\":[{\"children\":[],\"level\":3,\"tag\":\"CITY\",\"value\":\"London\","
+       "\"xref\":null}],\"level\":2,\"tag\":\"ADDR\",\"value\":\"12 High Street\",\"xref\":null}]}')");
+  {
+    WindowScope main("main");
+    open_window_tree_readers(state, tree_path());
+  }
+  WorkerPool pool;
+  for (WorkerPool* side_by_side : {static_cast<WorkerPool*>(nullptr), &pool}) {
+    state.worker_pool = side_by_side;
+    const std::string snapshot = call("report_snapshot");
+    EXPECT_NE(snapshot.find(R"("description":"12 High Street, London")"), std::string::npos) << snapshot;
+  }
+  state.worker_pool = nullptr;
+  {
+    WindowScope main("main");
+    close_window_tree_readers(state);
+  }
+}
+
 using CalculatorCommands = CommandTest;
 
 TEST_F(CalculatorCommands, RelationshipAndSoundexReadTheTree) {

@@ -21,6 +21,15 @@ describe("the runs a text is printed in", () => {
     ["Born in القاهرة (1900)", ["Born in (1900) |-", "القاهرة|Arabic"]],
     ["דוד (David) כהן", ["דוד|Hebrew", " (David) |-", "כהן|Hebrew"]],
     ["Sara (سارة)", ["Sara (|-", "سارة|Arabic", ")|-"]],
+    // A sign of no right-to-left script that ends a word (the comma of
+    // "surname, given") is drawn by the primary font: the Hebrew face has
+    // no comma, the Arabic face no semicolon; the script's own signs and a
+    // joiner stay in the word.
+    ["כהן, שרה", ["שרה|Hebrew", " ,|-", "כהן|Hebrew"]],
+    ["العلي, محمد", ["محمد|Arabic", " ,|-", "العلي|Arabic"]],
+    ["علي; محمد", ["محمد|Arabic", " ;|-", "علي|Arabic"]],
+    ["محمد، علي", ["علي|Arabic", " |-", "محمد،|Arabic"]],
+    ["ב\u200Dג", ["ב\u200Dג|Hebrew"]],
     // Han letters take the Japanese or Korean form from kana or Hangul
     // around them, else the Simplified Chinese one.
     ["王小明", ["王小明|CJK-SC"]],

@@ -12,13 +12,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "qvl/core/person_name.hpp"
+#include "qvl/store/db/side_reads.hpp"
 #include "qvl/store/db/store_error.hpp"
 #include "qvl/store/people/person_detail.hpp"
 
@@ -29,7 +32,6 @@ class Writer;
 namespace qvl::store {
 
 class TreeDocument;
-class SideReads;
 
 //! The tree's rows the records are put together from (person_detail.cpp).
 struct TreePersonRows;
@@ -43,9 +45,11 @@ class PersonDetailTable {
   PersonDetailTable& operator=(PersonDetailTable&&) noexcept;
   ~PersonDetailTable();
 
-  //! Reads the whole tree, its parts side by side when `side` is given;
-  //! the first failure is returned.
-  [[nodiscard]] static std::expected<PersonDetailTable, StoreError> load(TreeDocument& doc, SideReads* side = nullptr);
+  //! Reads the whole tree, its parts side by side when `side` is given,
+  //! and runs the caller's `beside` parts with them; the first failure of
+  //! its own parts is returned.
+  [[nodiscard]] static std::expected<PersonDetailTable, StoreError> load(TreeDocument& doc, SideReads* side = nullptr,
+                                                                         std::span<const SideReads::Part> beside = {});
 
   //! The number of persons.
   [[nodiscard]] std::size_t size() const;
@@ -65,6 +69,8 @@ class PersonDetailTable {
   //! Gives each listed person the one name given for it, and shows that
   //! name as its display name wherever it is listed as a relative.
   void replace_names(const std::unordered_map<std::int64_t, core::PersonName>& names);
+  //! Lets `edit` change each fact of every person, in place.
+  void edit_facts(const std::function<void(FactView&)>& edit);
 
  private:
   explicit PersonDetailTable(std::unique_ptr<TreePersonRows> rows);

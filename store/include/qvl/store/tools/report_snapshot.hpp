@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "qvl/core/person_name.hpp"
+#include "qvl/store/db/side_reads.hpp"
 #include "qvl/store/facts/fact.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/people/person_detail_table.hpp"
@@ -24,7 +26,6 @@ class Writer;
 }  // namespace qvl::json
 
 namespace qvl::store {
-class SideReads;
 class TreeDocument;
 }  // namespace qvl::store
 
@@ -73,9 +74,10 @@ struct ReportSnapshot {
 //! masking living persons' names in a privatized tree. The first failure is
 //! the answer: the SQLite layer's text for this file's own statements, the
 //! store error's display text for the store's reads.
-//! With `side`, the persons' rows are read side by side.
-[[nodiscard]] std::expected<ReportSnapshot, std::string> build_report_snapshot(TreeDocument& doc,
-                                                                               SideReads* side = nullptr);
+//! With `side`, the persons' rows are read side by side; the caller's
+//! `beside` parts run with them (reads of its own that need the tree).
+[[nodiscard]] std::expected<ReportSnapshot, std::string> build_report_snapshot(
+    TreeDocument& doc, SideReads* side = nullptr, std::span<const SideReads::Part> beside = {});
 
 //! The placeholder name of each listed person whose id is in `living`,
 //! built from that person's own names.
