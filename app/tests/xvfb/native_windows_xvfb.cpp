@@ -44,6 +44,7 @@
 #include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/handed_over_trees.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/window_labels.hpp"
@@ -952,6 +953,19 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     check_native_dialogs(host.main_thread(), shots);
     check_reveal_does_not_wait(host, tree_path);
 
+    // A GEDCOM file a later start hands over opens the import in the window
+    // that comes forward, which previews it.
+    const fs::path handed = home.path() / "import" / "Holmes.ged";
+    backup::testing::write_file(handed, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME Ann /Holmes/\n0 TRLR\n");
+    remember_focused_window(*program.app, "main");
+    open_handed_over_trees(*program.app, std::vector<std::string>{handed.string()});
+    EXPECT_TRUE(spin_until([&] {
+      return page_value(main,
+                        "const text = document.querySelector('.workspace')?.textContent ?? '';"
+                        "return text.includes('Holmes.ged: The file holds 1 person') && text.includes('" +
+                            handed.string() + " · ');") == "true";
+    })) << page_value(main, "return document.querySelector('.workspace')?.textContent;");
+    save_screenshot(main, shots / "import-handed-over.png");
     save_screenshot(main, shots / "main.png");
     save_screenshot(tree, shots / "tree-1.png");
     EXPECT_EQ(page_value(main, "localStorage.setItem('quorvel-native-probe', 'kept'); return location.origin;"),
