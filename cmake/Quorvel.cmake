@@ -17,6 +17,16 @@ if(QVL_WERROR)
   list(APPEND QVL_WARNINGS -Werror)
 endif()
 
+# Inline member functions, the standard library's that our code instantiates
+# among them, stay inside the binary that holds them. The programs export
+# their symbols (GModule's link flags ask for it, and the program exports
+# its own for the native host module), and an exported copy is what the
+# shared libraries' own calls of the same inline code reach: WebKit's
+# releases of its shared pointers would run our copy, which under the
+# sanitizers checks WebKit's objects for type information they are built
+# without, and reports them as undefined behaviour.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
+
 if(QVL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

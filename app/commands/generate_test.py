@@ -92,7 +92,7 @@ class ManifestChecks(unittest.TestCase):
         here = os.path.dirname(os.path.abspath(__file__))
         self.assertEqual(generate.main(["--check"]), 0, "see the texts above")
         manifest, _ = generate.load(os.path.join(here, "manifest.json"))
-        self.assertEqual(len(manifest["commands"]), 231)
+        self.assertEqual(len(manifest["commands"]), 232)
 
 
 class Output(unittest.TestCase):

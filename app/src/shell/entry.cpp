@@ -231,11 +231,15 @@ std::optional<int> run_native(ApplicationRun& run) {
     return std::nullopt;
   }
   auto& native = **host;
-  // A later start of the program: the run that is there opens the tree.
+  // A later start of the program: the run that is there opens the tree, or
+  // the import with a GEDCOM file.
   std::vector<std::string> trees;
   if (auto tree = command_line_tree(run.arguments)) trees.push_back(std::filesystem::absolute(*tree).string());
-  if (native.hand_over(trees)) {
-    if (auto other = other_file(run.line); other && trees.empty()) std::cerr << not_a_tree_text(*other) << '\n';
+  const auto other = trees.empty() ? other_file(run.line) : std::nullopt;
+  std::vector<std::string> handed = trees;
+  if (other && is_gedcom_file_name(*other)) handed.push_back(std::filesystem::absolute(*other).string());
+  if (native.hand_over(handed)) {
+    if (other && handed.empty()) std::cerr << not_a_tree_text(*other) << '\n';
     return 0;
   }
   if (!trees.empty()) {

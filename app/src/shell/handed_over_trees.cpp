@@ -1,6 +1,7 @@
-// The trees a later start of the program hands over, opened as the open
-// rules of the shell have it: a tree has one set of windows, so one that is
-// open already is shown, not opened again.
+// The files a later start of the program hands over: trees opened as the
+// open rules of the shell have it (a tree has one set of windows, so one
+// that is open already is shown, not opened again), a GEDCOM file in the
+// import.
 #include "qvl/app/shell/handed_over_trees.hpp"
 
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
 #include "qvl/app/shell/menu_events.hpp"
+#include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/windows.hpp"
 
 namespace qvl::app {
@@ -33,6 +35,23 @@ void report_open_failure(const commands::AppHandle& app, const std::string& path
   }
 }
 
+// A GEDCOM file opens the import in the window that comes forward, which
+// asks for the file when told, as a first window asks at its start; a new
+// empty window when none is open asks as it starts.
+void open_import(const commands::AppHandle& app, const std::string& path) {
+  {
+    auto kept = app.state.startup_import.lock();
+    if (kept.poisoned()) return;
+    *kept = path;
+  }
+  if (auto target = menu_target_window(app)) {
+    (void)app.host.focus_window(*target);
+    app.host.emit_to(*target, "open-import", "null");
+  } else if (auto opened = open_empty_window(app); !opened) {
+    std::cerr << opened.error() << '\n';
+  }
+}
+
 }  // namespace
 
 void open_handed_over_trees(const commands::AppHandle& app, std::span<const std::string> paths) {
@@ -45,6 +64,10 @@ void open_handed_over_trees(const commands::AppHandle& app, std::span<const std:
     return;
   }
   for (const std::string& path : paths) {
+    if (is_gedcom_file_name(path)) {
+      open_import(app, path);
+      continue;
+    }
     if (auto shown = app.state.windows.window_with_tree_path(path, {})) {
       (void)app.host.focus_window(*shown);
       continue;

@@ -36,12 +36,18 @@ namespace fs = std::filesystem;
 // The staging journal's folder in the app-data folder.
 constexpr std::string_view staging_journal_folder = "staging";
 
-bool is_tree_extension(std::string_view argument) {
+// The extension of a file argument's name in lower case; empty without one.
+std::string lower_extension(std::string_view argument) {
   const auto dot = argument.rfind('.');
   const auto slash = argument.rfind('/');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   std::string extension(argument.substr(dot + 1));
   std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension;
+}
+
+bool is_tree_extension(std::string_view argument) {
+  const std::string extension = lower_extension(argument);
   return extension == "qvl" || extension == "vtlo";
 }
 
@@ -113,6 +119,11 @@ void sweep_staging_left_by_killed_writers(AppState& state, const std::optional<f
 
 }  // namespace
 
+bool is_gedcom_file_name(std::string_view argument) {
+  const std::string extension = lower_extension(argument);
+  return extension == "ged" || extension == "gedcom";
+}
+
 std::string not_a_tree_text(std::string_view path) {
   return fmt::format(
       "{} is not a Quorvel tree: Quorvel opens .qvl and .vtlo files. To bring a GEDCOM file in, open or create a "
@@ -176,10 +187,23 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
           choice.name.empty() ? choice.path : choice.name, choice.path);
       break;
   }
-  if (!command_line_path && inputs.other_file) message = not_a_tree_text(*inputs.other_file);
+  // A GEDCOM file opens the import, which reads it into a new tree; any
+  // other file is said.
+  std::optional<std::string> import;
+  if (!command_line_path && inputs.other_file) {
+    if (is_gedcom_file_name(*inputs.other_file))
+      import = std::filesystem::absolute(*inputs.other_file).lexically_normal().string();
+    else
+      message = not_a_tree_text(*inputs.other_file);
+  }
   // Whoever started the program with a file from a terminal reads there why
   // it did not open.
   if ((command_line_path || inputs.other_file) && message) std::cerr << *message << '\n';
+  {
+    auto startup_import = state.startup_import.lock();
+    if (startup_import.poisoned()) return std::unexpected(std::string(state_poisoned_text));
+    *startup_import = std::move(import);
+  }
   auto startup_error = state.startup_error.lock();
   if (startup_error.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   *startup_error = std::move(message);

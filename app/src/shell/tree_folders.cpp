@@ -94,7 +94,11 @@ fs::path unique_tree_path(const fs::path& folder, std::string_view name) {
 DocumentPaths document_folders(const fs::path& tree) {
   const std::string stem = tree.has_filename() ? backup::path_text(tree.filename().stem()) : std::string();
   const std::string now = readable_time_stamp();
-  const fs::path folder = tree.has_parent_path() ? tree.parent_path() : fs::path(".");
+  // Absolute, as a person reads a suggestion: a tree opened by a relative
+  // path ("family.qvl" from a terminal) has its folder in the working folder.
+  std::error_code error;
+  const fs::path absolute = fs::absolute(tree, error).lexically_normal();
+  const fs::path folder = error || !absolute.has_parent_path() ? fs::path(".") : absolute.parent_path();
   DocumentPaths paths;
   paths.folder = backup::path_text(folder);
   paths.media = backup::path_text(folder / "media");

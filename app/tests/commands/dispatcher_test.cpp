@@ -42,7 +42,7 @@ TEST(CommandTable, HoldsTheManifestsCommandsInOrder) {
   const json::Value manifest = read_manifest();
   const auto table = command_table();
   ASSERT_EQ(table.size(), manifest["commands"].size());
-  ASSERT_EQ(table.size(), 231u);
+  ASSERT_EQ(table.size(), 232u);
   const std::map<std::string, CommandKind> kinds{
       {"inline", CommandKind::Inline}, {"sync", CommandKind::Sync}, {"async", CommandKind::Async}};
   std::size_t inline_commands = 0;

@@ -104,6 +104,34 @@ TEST_F(SetupApp, TheAppDataFilesAreTakenOverAndAMissingLastTreeIsExplained) {
             "moved, renamed or deleted. Open it from its new location, or choose another tree.");
 }
 
+// A file argument that is no tree: a GEDCOM file (any letter case of .ged
+// or .gedcom) is kept, absolute, for the first window's import; any other
+// file is the start-up message.
+TEST_F(SetupApp, AGedcomFileIsKeptForTheImportAndAnotherFileIsSaid) {
+  struct Case {
+    std::vector<std::string> files;
+    std::optional<std::string> import;
+    std::optional<std::string> message;
+  };
+  const std::string here = fs::current_path().string();
+  const std::vector<Case> cases{
+      {{"/in/family.ged"}, "/in/family.ged", std::nullopt},
+      {{"/in/./Family.GEDCOM"}, "/in/Family.GEDCOM", std::nullopt},
+      {{"family.Ged"}, here + "/family.Ged", std::nullopt},
+      {{"/in/notes.txt"}, std::nullopt, not_a_tree_text("/in/notes.txt")},
+      {{"/in/family.ged.zip"}, std::nullopt, not_a_tree_text("/in/family.ged.zip")},
+      {{"/in/ged"}, std::nullopt, not_a_tree_text("/in/ged")},
+  };
+  for (const auto& given : cases) {
+    Args arguments{"quorvel"};
+    arguments.insert(arguments.end(), given.files.begin(), given.files.end());
+    ASSERT_TRUE(
+        setup_app(app, StartupInputs{expected_identifier, arguments, dir / "org.quorvel.app", given.files.front()}));
+    EXPECT_EQ(*state.startup_import.lock(), given.import) << given.files.front();
+    EXPECT_EQ(startup_message(), given.message) << given.files.front();
+  }
+}
+
 TEST_F(SetupApp, StagingFilesOfAKilledRestoreInTheFolderOfARecentTreeAreRemoved) {
   const fs::path trees = dir / "Trees";
   const fs::path dead = trees / ".restore-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.tmp";

@@ -102,10 +102,23 @@ TEST(TreeFolders, DocumentFoldersShareOneTime) {
   // A date and a time of day, as a person reads them.
   EXPECT_TRUE(std::regex_match(time, std::regex(R"(20[0-9]{2}-[01][0-9]-[0-3][0-9]-[0-2][0-9][0-5][0-9][0-6][0-9])")))
       << time;
+}
 
-  auto bare = document_folders("tree.v2.qvl");
-  EXPECT_EQ(bare.folder, ".");
-  EXPECT_TRUE(bare.backup.starts_with("./backups/tree.v2-")) << bare.backup;
+// A tree opened by a relative path (as a terminal names it) is suggested
+// folders that read the same from anywhere: absolute, in the working folder.
+TEST(TreeFolders, DocumentFoldersOfARelativeTreeAreAbsolute) {
+  const std::string here = fs::current_path().string();
+  const std::string above = fs::current_path().parent_path().string();
+  for (const auto& [tree, folder] :
+       {std::pair{"tree.v2.qvl", here}, std::pair{"./family.qvl", here}, std::pair{"sub/../family.qvl", here},
+        std::pair{"../family.qvl", above}, std::pair{"Smith/Smith.qvl", here + "/Smith"}}) {
+    const auto paths = document_folders(tree);
+    EXPECT_EQ(paths.folder, folder) << tree;
+    EXPECT_EQ(paths.media, folder + "/media") << tree;
+    const std::string stem = fs::path(tree).stem().string();
+    EXPECT_TRUE(paths.backup.starts_with(folder + "/backups/" + stem + "-")) << tree << ": " << paths.backup;
+    EXPECT_TRUE(paths.export_.starts_with(folder + "/exports/" + stem + "-")) << tree << ": " << paths.export_;
+  }
 }
 
 TEST(TreeFolders, TheWriteTestCreatesTheFolderAndLeavesNothing) {

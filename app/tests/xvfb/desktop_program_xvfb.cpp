@@ -86,8 +86,10 @@ class ProgramRun {
  public:
   enum class Host : std::uint8_t { Native, Browser };
 
-  //! Without `on_session_bus` the run finds no bus where the address says.
-  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments, bool on_session_bus = true) {
+  //! Without `on_session_bus` the run finds no bus where the address says;
+  //! `settings` are more "NAME=value" entries of its environment.
+  ProgramRun(const Home& home, Host host, std::vector<std::string> arguments, bool on_session_bus = true,
+             const std::vector<std::string>& settings = {}) {
     static int runs = 0;
     const int run = ++runs;
     output_ = home.dir / ("out-" + std::to_string(run) + ".txt");
@@ -106,6 +108,7 @@ class ProgramRun {
         env.push_back(std::string(kept) + "=" + value);
     }
     if (!on_session_bus) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.dir / "no-bus").string());
+    env.insert(env.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -601,36 +604,71 @@ TEST(TreeHolder, ANativeStartThatNoRunningProgramTakesOverShowsTheRefusalAlone) 
   EXPECT_EQ(holder->exit_status(), 0);
 }
 
-// A file that is no tree is not opened, and the program says why: in the
-// first window's start-up message and on the terminal, and, when a running
-// program takes the start over, on the terminal of the start.
-TEST(CommandLine, AFileThatIsNoTreeIsNotOpenedAndTheProgramSaysWhy) {
+// A GEDCOM file opens the import with that file, in the browser mode and
+// in the native windows (their page asks for the file and previews it), and
+// when a running program takes the start over; any other file that is no
+// tree is not opened, and the program says why: in the first window's
+// start-up message and on the terminal, and, when a running program takes
+// the start over, on the terminal of the start.
+TEST(CommandLine, AGedcomFileOpensTheImportAndAnotherFileIsSaidWhyNot) {
   if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
   XConnection x;
   ASSERT_TRUE(x);
   Home home;
   const fs::path gedcom = home.dir / "family.ged";
-  backup::testing::write_file(gedcom, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 TRLR\n");
-  const std::string why = gedcom.string() +
+  backup::testing::write_file(gedcom, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME Ann /Holmes/\n0 TRLR\n");
+  const fs::path notes = home.dir / "notes.txt";
+  backup::testing::write_file(notes, "Baptised at St Mary's.\n");
+  const std::string why = notes.string() +
                           " is not a Quorvel tree: Quorvel opens .qvl and .vtlo files. To bring a GEDCOM file in, "
                           "open or create a tree, then use Import a tree in Migration.";
 
-  ProgramRun browser(home, ProgramRun::Host::Browser, {gedcom.string()});
-  ASSERT_TRUE(wait_until([&] { return browser.printed_line(); })) << browser.errors();
-  BrowserPage page(browser);
-  EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(why)));
-  EXPECT_EQ(browser.errors(), why + "\n");
-  browser.send(SIGTERM);
-  EXPECT_EQ(browser.exit_status(), 0);
+  {
+    ProgramRun browser(home, ProgramRun::Host::Browser, {gedcom.string()});
+    ASSERT_TRUE(wait_until([&] { return browser.printed_line(); })) << browser.errors();
+    BrowserPage page(browser);
+    EXPECT_EQ(page.call("startup_import"), std::make_pair(200, nlohmann::json(gedcom.string())));
+    EXPECT_EQ(page.call("startup_import"), std::make_pair(200, nlohmann::json(nullptr)));
+    EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(nullptr)));
+    EXPECT_EQ(browser.errors(), "");
+    browser.send(SIGTERM);
+    EXPECT_EQ(browser.exit_status(), 0);
+  }
+  {
+    ProgramRun browser(home, ProgramRun::Host::Browser, {notes.string()});
+    ASSERT_TRUE(wait_until([&] { return browser.printed_line(); })) << browser.errors();
+    BrowserPage page(browser);
+    EXPECT_EQ(page.call("startup_error"), std::make_pair(200, nlohmann::json(why)));
+    EXPECT_EQ(page.call("startup_import"), std::make_pair(200, nlohmann::json(nullptr)));
+    EXPECT_EQ(browser.errors(), why + "\n");
+    browser.send(SIGTERM);
+    EXPECT_EQ(browser.exit_status(), 0);
+  }
 
-  ProgramRun native(home, ProgramRun::Host::Native, {gedcom.string()});
+  // The page's requests are in the timing log: the window's page previews
+  // the file it asked for.
+  const std::string previewed = "answered POST quorvel://localhost/ipc/migration_preview";
+  const auto previews = [](const ProgramRun& run, const std::string& line) {
+    std::size_t count = 0;
+    for (auto at = run.errors().find(line); at != std::string::npos; at = run.errors().find(line, at + 1)) ++count;
+    return count;
+  };
+  ProgramRun native(home, ProgramRun::Host::Native, {gedcom.string()}, true, {"QUORVEL_TIMING_LOG=1"});
   ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << native.errors();
-  EXPECT_TRUE(wait_until([&] { return native.errors().find(why + "\n") != std::string::npos; })) << native.errors();
-  ProgramRun later(home, ProgramRun::Host::Native, {"--", gedcom.string()});
-  EXPECT_EQ(later.exit_status(), 0) << later.errors();
-  EXPECT_EQ(later.errors(), why + "\n");
+  EXPECT_TRUE(wait_until([&] { return previews(native, previewed) == 1; })) << native.errors();
+  // A later start hands its GEDCOM file over: the window previews it.
+  ProgramRun later_import(home, ProgramRun::Host::Native, {"--", gedcom.string()});
+  EXPECT_EQ(later_import.exit_status(), 0) << later_import.errors();
+  EXPECT_EQ(later_import.errors(), "");
+  EXPECT_TRUE(wait_until([&] { return previews(native, previewed) == 2; })) << native.errors();
+  EXPECT_EQ(x.shown_windows().size(), 1u);
+  // Another file is not handed over: the start says why.
+  ProgramRun later_notes(home, ProgramRun::Host::Native, {"--", notes.string()});
+  EXPECT_EQ(later_notes.exit_status(), 0) << later_notes.errors();
+  EXPECT_EQ(later_notes.errors(), why + "\n");
   native.send(SIGTERM);
   EXPECT_EQ(native.exit_status(), 0);
+  EXPECT_EQ(native.errors().find("is not a Quorvel tree"), std::string::npos) << native.errors();
 }
 
 struct CommandLineCase {

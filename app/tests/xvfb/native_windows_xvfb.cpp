@@ -31,6 +31,7 @@
 #include <mutex>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@
 #include "qvl/app/host/gtk_host.hpp"
 #include "qvl/app/shell/app_config.hpp"
 #include "qvl/app/shell/app_state.hpp"
+#include "qvl/app/shell/handed_over_trees.hpp"
 #include "qvl/app/shell/menu_events.hpp"
 #include "qvl/app/shell/startup.hpp"
 #include "qvl/app/shell/window_labels.hpp"
@@ -618,75 +620,111 @@ void save_window_picture(GtkWindow* window, const fs::path& file) {
   g_object_unref(paintable);
 }
 
+// A worker that asks for a dialog, as a command does. Whatever the test
+// finds, the worker is let go (the dialogs cancelled) and joined before the
+// test goes on or returns: a dialog that never shows or whose answer never
+// comes fails the test instead of holding it up.
+template <class Answer>
+class DialogAsker {
+ public:
+  DialogAsker(DialogService& dialogs, std::function<Answer(DialogService&)> ask)
+      : dialogs_(dialogs), thread_([this, ask = std::move(ask)] {
+          answer_ = ask(dialogs_);
+          answered_ = true;
+        }) {}
+  ~DialogAsker() { finish(); }
+  DialogAsker(const DialogAsker&) = delete;
+  DialogAsker& operator=(const DialogAsker&) = delete;
+
+  //! Runs the main loop until the worker has its answer; false when none came.
+  [[nodiscard]] bool answered() {
+    return spin_until([&] { return answered_.load(); });
+  }
+  //! The worker's answer, once it has ended (let go by a cancel if need be).
+  const std::optional<Answer>& answer() {
+    finish();
+    return answer_;
+  }
+
+ private:
+  void finish() {
+    if (!thread_.joinable()) return;
+    if (!answered_) dialogs_.cancel_all();
+    thread_.join();
+  }
+
+  DialogService& dialogs_;
+  std::optional<Answer> answer_;  // written by the worker, read once it is joined
+  std::atomic<bool> answered_{false};
+  std::thread thread_;
+};
+
 // GTK's own dialogs, asked for by a worker as a command would: a message
 // answered with its first button, a file chooser with its filter, cancelled,
 // and a dialog the program's close cancels.
 void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   unsetenv("QUORVEL_SCRIPTED_DIALOGS");
   auto dialogs = make_native_dialog_service(main_thread);
-  std::optional<std::expected<bool, std::string>> accepted;
-  std::thread asking([&] {
-    MessageRequest request;
-    request.title = "Software Update";
-    request.text = "Quorvel 0.5.0 is the newest version.";
-    request.cancel_label = "Not Now";
-    accepted = dialogs->message(request);
-  });
-  GtkWindow* message = window_titled("Software Update");
-  ASSERT_NE(message, nullptr);
-  // A message has no owner window.
-  EXPECT_EQ(gtk_window_get_transient_for(message), nullptr);
-  save_window_picture(message, shots / "message.png");
-  gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
-  (void)spin_until([&] { return accepted.has_value(); });
-  asking.join();
-  ASSERT_TRUE(accepted && *accepted);
-  EXPECT_TRUE(**accepted);
-
-  std::optional<PathAnswer> chosen;
-  std::thread choosing([&] {
-    // As the tree dialog's command asks: no title of its own.
-    FileDialogRequest request;
-    request.filters = {{"Quorvel tree", {"qvl", "vtlo"}}};
-    chosen = dialogs->open_file(request);
-  });
-  GtkWindow* chooser = window_titled("Open Tree");
-  ASSERT_NE(chooser, nullptr);
-  // Its filters under readable names, and one that shows every file.
-  GListModel* filters = gtk_file_chooser_get_filters(GTK_FILE_CHOOSER(chooser));
-  std::vector<std::string> filter_names;
-  for (guint i = 0; i < g_list_model_get_n_items(filters); ++i) {
-    auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
-    filter_names.emplace_back(gtk_file_filter_get_name(filter));
-    g_object_unref(filter);
+  {
+    DialogAsker<std::expected<bool, std::string>> asking(*dialogs, [](DialogService& service) {
+      MessageRequest request;
+      request.title = "Software Update";
+      request.text = "Quorvel 0.5.0 is the newest version.";
+      request.cancel_label = "Not Now";
+      return service.message(request);
+    });
+    GtkWindow* message = window_titled("Software Update");
+    ASSERT_NE(message, nullptr) << "the message never showed";
+    // A message has no owner window.
+    EXPECT_EQ(gtk_window_get_transient_for(message), nullptr);
+    save_window_picture(message, shots / "message.png");
+    gtk_dialog_response(GTK_DIALOG(message), GTK_RESPONSE_OK);
+    ASSERT_TRUE(asking.answered()) << "the message's answer never reached the worker that asked";
+    ASSERT_TRUE(asking.answer() && *asking.answer());
+    EXPECT_TRUE(**asking.answer());
   }
-  g_object_unref(filters);
-  EXPECT_EQ(filter_names, (std::vector<std::string>{"Quorvel trees", "All files"}));
-  // Asked for without a folder, it starts in a folder of the user's, not in
-  // an empty list of recent files (no documents folder is set up here).
-  GFile* folder = nullptr;
-  EXPECT_TRUE(spin_until([&] { return (folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser))); }));
-  char* start = folder ? g_file_get_path(folder) : nullptr;
-  EXPECT_STREQ(start, g_get_home_dir());
-  g_free(start);
-  if (folder) g_object_unref(folder);
-  spin_for(300ms);
-  save_window_picture(chooser, shots / "open-tree.png");
-  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-  (void)spin_until([&] { return chosen.has_value(); });
-  choosing.join();
-  EXPECT_EQ(chosen, PathAnswer(std::optional<std::string>()));
-
-  std::optional<PathAnswer> unanswered;
-  std::thread waiting([&] {
+  {
+    DialogAsker<PathAnswer> choosing(*dialogs, [](DialogService& service) {
+      // As the tree dialog's command asks: no title of its own.
+      FileDialogRequest request;
+      request.filters = {{"Quorvel tree", {"qvl", "vtlo"}}};
+      return service.open_file(request);
+    });
+    GtkWindow* chooser = window_titled("Open Tree");
+    ASSERT_NE(chooser, nullptr) << "the Open Tree chooser never showed";
+    // Its filters under readable names, and one that shows every file.
+    GListModel* filters = gtk_file_chooser_get_filters(GTK_FILE_CHOOSER(chooser));
+    std::vector<std::string> filter_names;
+    for (guint i = 0; i < g_list_model_get_n_items(filters); ++i) {
+      auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
+      filter_names.emplace_back(gtk_file_filter_get_name(filter));
+      g_object_unref(filter);
+    }
+    g_object_unref(filters);
+    EXPECT_EQ(filter_names, (std::vector<std::string>{"Quorvel trees", "All files"}));
+    // Asked for without a folder, it starts in a folder of the user's, not in
+    // an empty list of recent files (no documents folder is set up here).
+    GFile* folder = nullptr;
+    EXPECT_TRUE(spin_until([&] { return (folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser))); }));
+    char* start = folder ? g_file_get_path(folder) : nullptr;
+    EXPECT_STREQ(start, g_get_home_dir());
+    g_free(start);
+    if (folder) g_object_unref(folder);
+    spin_for(300ms);
+    save_window_picture(chooser, shots / "open-tree.png");
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(choosing.answered()) << "the chooser's cancel never reached the worker that asked";
+    EXPECT_EQ(choosing.answer(), PathAnswer(std::optional<std::string>()));
+  }
+  DialogAsker<PathAnswer> waiting(*dialogs, [](DialogService& service) {
     FileDialogRequest request;
     request.title = "Save Tree As";
-    unanswered = dialogs->save_file(request);
+    return service.save_file(request);
   });
-  ASSERT_NE(window_titled("Save Tree As"), nullptr);
+  ASSERT_NE(window_titled("Save Tree As"), nullptr) << "the Save Tree As chooser never showed";
   dialogs->cancel_all();
-  waiting.join();
-  EXPECT_EQ(unanswered, PathAnswer(std::optional<std::string>()));
+  ASSERT_TRUE(waiting.answered()) << "cancelling every dialog did not let the worker go";
+  EXPECT_EQ(waiting.answer(), PathAnswer(std::optional<std::string>()));
 }
 
 // A file manager on the session bus, on a thread and main context of its
@@ -914,6 +952,20 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
     check_zoom_keys(host, data_folder / "webview" / "zoom-level");
     check_native_dialogs(host.main_thread(), shots);
     check_reveal_does_not_wait(host, tree_path);
+
+    // A GEDCOM file a later start hands over opens the import in the window
+    // that comes forward, which previews it.
+    const fs::path handed = home.path() / "import" / "Holmes.ged";
+    backup::testing::write_file(handed, "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n0 @I1@ INDI\n1 NAME Ann /Holmes/\n0 TRLR\n");
+    remember_focused_window(*program.app, "main");
+    open_handed_over_trees(*program.app, std::vector<std::string>{handed.string()});
+    EXPECT_TRUE(spin_until([&] {
+      return page_value(main,
+                        "const text = document.querySelector('.workspace')?.textContent ?? '';"
+                        "return text.includes('Holmes.ged: The file holds 1 person') && text.includes('" +
+                            handed.string() + " · ');") == "true";
+    })) << page_value(main, "return document.querySelector('.workspace')?.textContent;");
+    save_screenshot(main, shots / "import-handed-over.png");
     save_screenshot(main, shots / "main.png");
     save_screenshot(tree, shots / "tree-1.png");
     EXPECT_EQ(page_value(main, "localStorage.setItem('quorvel-native-probe', 'kept'); return location.origin;"),
@@ -946,6 +998,26 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
   EXPECT_EQ(page_value(view, "return localStorage.getItem('quorvel-native-probe');"), "\"kept\"");
   EXPECT_EQ(webkit_web_view_get_zoom_level(view), 1.1);
   again.host->stop();
+}
+
+// WebKit's script engine in this process, as the native host has it (the
+// answers of page calls are its values): releasing its last context runs
+// the engine's own code on its own objects. The engine is built without
+// type information, so had this program's copies of the standard
+// library's inline code taken the place of the engine's, the sanitizers'
+// type check in them would stop the run here. After the walk: a context of
+// its own made before WebKit's first web view keeps that view's page from
+// loading.
+TEST(NativeWindows, TheScriptEngineReleasesItsObjectsWithItsOwnCode) {
+  for (int round = 0; round < 2; ++round) {
+    JSCContext* context = jsc_context_new();
+    JSCValue* value = jsc_context_evaluate(context, "[1, 2, 3].map((n) => n * 2).join()", -1);
+    char* text = jsc_value_to_string(value);
+    EXPECT_STREQ(text, "2,4,6");
+    g_free(text);
+    g_object_unref(value);
+    g_object_unref(context);
+  }
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace qvl::app::host {
 
@@ -24,11 +22,18 @@ class VirtualDisplay {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const bool started = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    // The server ends with the test: a test that dies before its end leaves
+    // no server behind, holding the test runner's output open until its
+    // time runs out.
+    const pid_t test = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      if (getppid() == test) execvp("Xvfb", argv.data());
+      _exit(127);
+    }
+    const bool started = pid_ > 0;
     close(fds[1]);
     std::string number;
     char c = 0;

@@ -1060,6 +1060,11 @@ export function startupError(): Promise<unknown> {
   return invoke("startup_error", {}) as Promise<unknown>;
 }
 
+/** `startup_import` (sync): str or null. */
+export function startupImport(): Promise<unknown> {
+  return invoke("startup_import", {}) as Promise<unknown>;
+}
+
 /** `tags_for` (sync): [Tag]. */
 export function tagsFor(args: { target: LinkTarget }): Promise<unknown> {
   return invoke("tags_for", args) as Promise<unknown>;

@@ -52,6 +52,11 @@ export function listenOpenError(callback: () => void): Promise<Unsubscribe> {
   return subscribe("open-error", () => callback());
 }
 
+/** A later start handed the program a file to import: the page asks for it with `startup_import`. */
+export function listenOpenImport(callback: () => void): Promise<Unsubscribe> {
+  return subscribe("open-import", () => callback());
+}
+
 /** Files dragged over the window, merged from the four drag events. */
 export type DragDropEvent =
   | { type: "enter"; paths: string[] }

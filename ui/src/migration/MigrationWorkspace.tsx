@@ -5,16 +5,18 @@ import type { TreeInfo } from "../api/windowTree";
 import { useIsModernInterface } from "../kit/interface";
 import { ClassicMigration } from "./ClassicMigration";
 import { ModernMigration } from "./ModernMigration";
-import { useMigration } from "./useMigration";
+import { useMigration, type ImportRequest } from "./useMigration";
 import "./migration.css";
 
 export interface MigrationWorkspaceProps {
   /** Hears of the tree the import opened. */
   onOpened: (tree: TreeInfo) => void;
+  /** A file the program was asked to import: it is previewed at once. */
+  importRequest?: ImportRequest | null;
 }
 
-export default function MigrationWorkspace({ onOpened }: MigrationWorkspaceProps) {
+export default function MigrationWorkspace({ onOpened, importRequest = null }: MigrationWorkspaceProps) {
   const modern = useIsModernInterface();
-  const state = useMigration(onOpened);
+  const state = useMigration(onOpened, importRequest);
   return modern ? <ModernMigration state={state} /> : <ClassicMigration state={state} />;
 }

@@ -2,7 +2,7 @@
 // dropped or chose, what the file holds, where the new tree goes, and what
 // the import made. Every command runs through one action, so its failure is
 // the one error the workspace shows and its busy flag holds the buttons.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { archiveInfo, defaultTreePath, migrationCreate, migrationPreview } from "../api/commands";
 import { useCommandAction, type ActionState } from "../api/hooks";
 import { useWindowTree, type TreeInfo } from "../api/windowTree";
@@ -30,8 +30,17 @@ export interface MigrationState {
   importTree: () => void;
 }
 
-/** `onOpened` hears of the tree the import opened in this window. */
-export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState {
+/** A file the program was asked to import (started with it, or handed it); each request is taken once. */
+export interface ImportRequest {
+  path: string;
+  number: number;
+}
+
+/**
+ * `onOpened` hears of the tree the import opened in this window; `request`,
+ * when given, is taken as the source and previewed, as a dropped file is.
+ */
+export function useMigration(onOpened: (tree: TreeInfo) => void, request: ImportRequest | null = null): MigrationState {
   const [sourcePath, setSourcePath] = useState("");
   const [preview, setPreview] = useState<MigrationPreview | null>(null);
   const [archive, setArchive] = useState<ArchiveListing | null>(null);
@@ -68,6 +77,14 @@ export function useMigration(onOpened: (tree: TreeInfo) => void): MigrationState
     setSourcePath(path);
     previewPath(path);
   };
+
+  // Each request once, by its number: a re-render is no new request.
+  const takeRequest = useEffectEvent((path: string) => takePath(path));
+  const requestedPath = request?.path;
+  const requestNumber = request?.number;
+  useEffect(() => {
+    if (requestedPath !== undefined) takeRequest(requestedPath);
+  }, [requestedPath, requestNumber]);
 
   useEffect(() => {
     if (destinationEdited) return;

@@ -19,10 +19,11 @@ import {
   openTree,
   recentTrees as readRecentTrees,
   startupError,
+  startupImport,
   uiSettingGet,
   uiSettingSet,
 } from "../api/commands";
-import { listenMenuCommand, listenOpenError, listenTreeChanged, listenWindowsChanged } from "../api/events";
+import { listenMenuCommand, listenOpenError, listenOpenImport, listenTreeChanged, listenWindowsChanged } from "../api/events";
 import { useCommandAction } from "../api/hooks";
 import { useSubscription } from "../api/useSubscription";
 import { useWindowTree, windowTree, type TreeInfo } from "../api/windowTree";
@@ -46,6 +47,7 @@ import { buildShellCommands } from "./shellCommands";
 import { ShellDialogs, type OpenDialog } from "./ShellDialogs";
 import { StatusBar } from "./StatusBar";
 import { birthText, coupleOnShow, personName, type CoupleRequest, type PersonDetail } from "../persons/treeRecords";
+import type { ImportRequest } from "../migration/useMigration";
 import { Workspace } from "./WorkspaceRoutes";
 import { WorkspaceStrip } from "./WorkspaceStrip";
 import { WORKSPACE_LABELS, type WorkspaceId } from "./workspaces";
@@ -405,6 +407,24 @@ export function AppRoot() {
     setWorkspaceState(next);
   };
 
+  // A GEDCOM file the program was started with, or handed by a later start,
+  // opens the import with that file: Migration's Import a tree, previewing it.
+  const [importRequest, setImportRequest] = useState<ImportRequest | null>(null);
+  const askStartupImport = () =>
+    startupImport().then(
+      (path) => {
+        if (typeof path !== "string" || !path) return;
+        goTo("migration");
+        setImportRequest((last) => ({ path, number: (last?.number ?? 0) + 1 }));
+      },
+      () => {},
+    );
+  useSubscription(listenOpenImport, () => void askStartupImport());
+  useEffect(() => {
+    if (backendAvailable) void askStartupImport();
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- Runs once, when the root mounts.
+  }, []);
+
   const setSubview = (next: "tree" | "person") => {
     setSubviewState(next);
     if (windowTree.getState().tree) uiSettingSet({ name: "view.people_subview", value: next }).catch(() => {});
@@ -605,6 +625,7 @@ export function AppRoot() {
               setSubview("tree");
               goTo("people");
             }}
+            importRequest={importRequest}
           />
         </Suspense>
         </PanelErrorBoundary>

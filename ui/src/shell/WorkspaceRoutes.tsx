@@ -16,6 +16,7 @@ import { WelcomePage } from "../chrome/WelcomePage";
 import { EmptyState } from "../kit/EmptyState";
 import type { RecentTree, ShellCommands } from "../menus/menuModel";
 import { MigrationWorkspaceLazy } from "../migration/lazyMigration";
+import type { ImportRequest } from "../migration/useMigration";
 import { PeopleWorkspaceLazy, PersonProfileLazy } from "../people/workspace/lazyPeopleWorkspace";
 import type { FactFocus } from "../people/profile/PersonProfile";
 import { PublishWorkspaceLazy } from "../publish/lazyPublish";
@@ -64,6 +65,8 @@ export interface WorkspaceProps {
   onEditRelationship: (relationshipId: number) => void;
   /** Opens the People workspace's tree view in a mode. */
   onOpenTree: (mode: "pedigree" | "descendants" | "fan") => void;
+  /** The file the program was last asked to import, for the Migration workspace. */
+  importRequest: ImportRequest | null;
 }
 
 // The workspace on show. Workspaces whose screens are not built yet show
@@ -86,7 +89,7 @@ export function Workspace(props: WorkspaceProps) {
         onOpened={props.onChanged}
       />
     );
-  if (workspace === "migration") return <MigrationWorkspaceLazy onOpened={props.onChanged} />;
+  if (workspace === "migration") return <MigrationWorkspaceLazy onOpened={props.onChanged} importRequest={props.importRequest} />;
   if (!tree)
     return props.interfaceKind === "modern" ? (
       <WelcomePage commands={commands} recentTrees={props.recentTrees} openRecent={props.onOpenRecent} />

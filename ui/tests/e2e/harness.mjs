@@ -121,9 +121,10 @@ export function notAvailable(text) {
  * person's browser keeps it from one run of the program to the next;
  * `dialogs` the answers the program's file and message dialogs give, in
  * order (a path, "cancel", "yes", "no" or "error:<text>"; none on a
- * desktop is there to ask).
+ * desktop is there to ask); `startWith` the file arguments the program is
+ * started with in place of the tree (which is still made).
  */
-export async function openQuorvel({ gedcom, firstStart = false, again, sameProfile = false, dialogs } = {}) {
+export async function openQuorvel({ gedcom, firstStart = false, again, sameProfile = false, dialogs, startWith } = {}) {
   assert.ok(program, "QUORVEL_BIN names the program");
   const scratch = again?.scratch ?? scratchFolder("e2e");
   const tree = again?.tree ?? join(scratch, "Smoke.qvl");
@@ -153,7 +154,8 @@ export async function openQuorvel({ gedcom, firstStart = false, again, sameProfi
   }
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(program, [tree, "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
+  // The program is started with the tree, or with the files `startWith` names.
+  const child = spawn(program, [...(startWith ?? [tree]), "--no-browser"], { env, stdio: ["ignore", "pipe", "inherit"] });
   // Noted at once, so an early end is not missed; waited for from the stop on.
   const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
   const addresses = addressLines(child);

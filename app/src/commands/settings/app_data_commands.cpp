@@ -59,4 +59,10 @@ std::optional<std::string> startup_error(AppState& state) {
   return std::exchange(*held, std::nullopt);
 }
 
+std::optional<std::string> startup_import(AppState& state) {
+  auto held = state.startup_import.lock();
+  if (held.poisoned()) return std::nullopt;
+  return std::exchange(*held, std::nullopt);
+}
+
 }  // namespace qvl::app::commands

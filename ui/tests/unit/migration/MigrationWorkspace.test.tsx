@@ -144,6 +144,24 @@ describe("the modern Migration workspace", () => {
     expect(destinationField().value).toBe("/mine/kept.qvl");
   });
 
+  it("previews each file the program is asked to import, as a dropped file", async () => {
+    backend = installFakeBackend({
+      migration_preview: ({ path }) => previewOf(String(path)),
+      default_tree_path: ({ name }) => `/docs/${String(name)}/${String(name)}.qvl`,
+      set_user_preferences: () => null,
+    });
+    const view = render(<MigrationWorkspace onOpened={vi.fn()} importRequest={{ path: "/in/royal92.ged", number: 1 }} />);
+    await screen.findByRole("region", { name: "Preview: what this file contains" });
+    expect(screen.getByText(/^\/in\/royal92\.ged · 499,666 bytes · SHA-256/)).toBeTruthy();
+    expect(within(zone()).getByText("✓ GEDCOM file selected")).toBeTruthy();
+    await waitFor(() => expect(destinationField().value).toBe("/docs/royal92/royal92.qvl"));
+    // The same file asked for again is previewed again; a re-render is not a request.
+    view.rerender(<MigrationWorkspace onOpened={vi.fn()} importRequest={{ path: "/in/royal92.ged", number: 2 }} />);
+    await waitFor(() => expect(backend.callsOf("migration_preview")).toHaveLength(2));
+    view.rerender(<MigrationWorkspace onOpened={vi.fn()} importRequest={{ path: "/in/royal92.ged", number: 2 }} />);
+    expect(backend.callsOf("migration_preview")).toEqual([{ path: "/in/royal92.ged" }, { path: "/in/royal92.ged" }]);
+  });
+
   it("blocks an unreadable file and lists an archive's entries", async () => {
     show({
       migration_preview: ({ path }) =>

@@ -80,15 +80,16 @@ struct AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  WindowRegistry windows;                                    //!< label to slot
-  TreeHandle tree{windows};                                  //!< the slots' tree locks
-  TreePathHandle tree_path{windows};                         //!< the slots' path locks
-  PoisoningMutex<app_data::AppDataState> app_data;           //!< recent trees, preferences, backup status
-  PoisoningMutex<std::optional<std::string>> startup_error;  //!< the start-up message, taken once
-  MenuState menus;                                           //!< the last focused window
-  WindowTitles titles;                                       //!< what each window's title reads
-  std::atomic<bool> usage_prompt_offered{false};             //!< the usage question was offered this run
-  std::atomic<bool> update_prompt_offered{false};            //!< the update question was offered this run
+  WindowRegistry windows;                                     //!< label to slot
+  TreeHandle tree{windows};                                   //!< the slots' tree locks
+  TreePathHandle tree_path{windows};                          //!< the slots' path locks
+  PoisoningMutex<app_data::AppDataState> app_data;            //!< recent trees, preferences, backup status
+  PoisoningMutex<std::optional<std::string>> startup_error;   //!< the start-up message, taken once
+  PoisoningMutex<std::optional<std::string>> startup_import;  //!< a GEDCOM file to import, taken once
+  MenuState menus;                                            //!< the last focused window
+  WindowTitles titles;                                        //!< what each window's title reads
+  std::atomic<bool> usage_prompt_offered{false};              //!< the usage question was offered this run
+  std::atomic<bool> update_prompt_offered{false};             //!< the update question was offered this run
   //! The program's one worker pool, which the whole-tree reads borrow to
   //! read side by side; none when no program run made one (then they read
   //! in turn).

@@ -48,6 +48,10 @@ struct StartupInputs {
   std::optional<std::string> other_file;             //!< a file argument that is no tree, if any
 };
 
+//! Whether a file argument names a GEDCOM file: its extension is "ged" or
+//! "gedcom" in any letter case. Such a file opens the import.
+bool is_gedcom_file_name(std::string_view argument);
+
 //! Why a file given on the command line that is no tree was not opened.
 std::string not_a_tree_text(std::string_view path);
 
@@ -58,9 +62,10 @@ std::string not_a_tree_text(std::string_view path);
 //! ask for it, copies their consent switches, records "app_started", and
 //! opens the start-up tree in the first window ("main"),
 //! keeping the start-up message when it could not be opened (printed on
-//! standard error too when the command line named it), or, without a tree
-//! on the command line, `not_a_tree_text` of the other file (printed too).
-//! Fails with
+//! standard error too when the command line named it). Without a tree on
+//! the command line, a GEDCOM file there is kept, absolute, for the first
+//! window to open the import with (`startup_import`); any other file gives
+//! `not_a_tree_text` of it as the start-up message (printed too). Fails with
 //! "state poisoned" when a lock it needs is poisoned.
 [[nodiscard]] std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs);
 

@@ -54,9 +54,10 @@ void write_json(json::Writer& writer, const DocumentPaths& paths);
 //! folder/{candidate}/{candidate}.qvl. Creates nothing.
 std::filesystem::path unique_tree_path(const std::filesystem::path& folder, std::string_view name);
 
-//! The folders of the tree file at `tree`, with backup and export names
-//! made of its stem and the present local date and time
-//! ("Smith-2026-12-28-143005.ged"). Touches no disk.
+//! The folders of the tree file at `tree`, absolute (a relative `tree` is
+//! read from the working folder), with backup and export names made of its
+//! stem and the present local date and time ("Smith-2026-12-28-143005.ged").
+//! Touches no disk.
 DocumentPaths document_folders(const std::filesystem::path& tree);
 
 //! Control characters (below 32, 127 to 159) and < > : " / \ | ? * become

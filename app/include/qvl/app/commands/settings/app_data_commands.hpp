@@ -42,4 +42,8 @@ namespace qvl::app::commands {
 //! poisoned lock.
 std::optional<std::string> startup_error(AppState& state);
 
+//! The GEDCOM file the program was started with or handed, for the window
+//! to open the import with, taken out as the start-up error is.
+std::optional<std::string> startup_import(AppState& state);
+
 }  // namespace qvl::app::commands
