@@ -214,15 +214,17 @@ export function AppRoot() {
   // --- the tree on show ----------------------------------------------------
 
   const restoreView = async (info: TreeInfo) => {
-    if (info.stats.persons < 1) return;
-    const navigationsAtStart = navigations.current;
-    const selectionsAtStart = selections.current;
-    const epochAtStart = currentEpoch();
     const preference = getPreference("general.defaultWorkspace");
     // A tree the Migration workspace just opened leaves it on show: its
     // report and warnings are what the user is waiting for.
     const goTo = (next: WorkspaceId) => setWorkspaceState((current) => (current === "migration" ? current : next));
+    // An empty tree too starts on its opening workspace, where the prompt to
+    // add the first person is, never on the workspace of the tree before.
     goTo(preference === "last" ? "people" : preference);
+    if (info.stats.persons < 1) return;
+    const navigationsAtStart = navigations.current;
+    const selectionsAtStart = selections.current;
+    const epochAtStart = currentEpoch();
     restoring.current = true;
     const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {

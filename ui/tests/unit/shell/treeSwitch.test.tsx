@@ -81,12 +81,16 @@ describe("showing another tree", () => {
     expect(region("Media")).toBeTruthy();
   });
 
-  it("keeps the workspace and selects nobody in an empty tree", async () => {
-    start({}, { ...smith, stats: { ...stats, persons: 0 } });
-    await screen.findByTitle("/t/Smith.qvl");
-    await waitFor(() => expect(backend.callsOf("history_depth").length).toBeGreaterThan(0));
-    expect(region("Plan")).toBeTruthy();
-    expect(backend.callsOf("get_person")).toHaveLength(0);
+  it("opens an empty tree on People, with its prompt for the first person, and selects nobody", async () => {
+    start({});
+    await selected(12);
+    expect(region("Sources")).toBeTruthy();
+    backend.handle("tree_info", () => ({ ...smith, path: "/t/New.qvl", tree_id: "n1", stats: { ...stats, persons: 0 } }));
+    const asked = backend.callsOf("get_person").length;
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(region("People")).toBeTruthy());
+    expect(await screen.findByRole("button", { name: "Add the first person" })).toBeTruthy();
+    expect(backend.callsOf("get_person")).toHaveLength(asked);
   });
 
   it("writes the workspace and person shown as the last view, a moment later", async () => {
