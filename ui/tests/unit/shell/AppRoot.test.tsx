@@ -68,9 +68,9 @@ describe("the application root", () => {
     expect(screen.getByRole("button", { name: "Smith, tree menu" })).toBeTruthy();
   });
 
-  it("writes counts the classic way in the classic interface", async () => {
+  it("writes counts that agree with their numbers in the classic interface too", async () => {
     start({ "general.interface": "classic" });
-    await waitFor(() => expect(screen.getByText("1 people · 2 facts · 0 sources")).toBeTruthy());
+    await waitFor(() => expect(screen.getByText("1 person · 2 facts · 0 sources")).toBeTruthy());
     expect(await screen.findByRole("button", { name: "↶ Undo (2)" })).toBeTruthy();
   });
 

@@ -54,7 +54,7 @@ describe("the duplicate finder", () => {
     expect(backend.callsOf("merge_preview")).toEqual([{ keep: 4, duplicate: 9 }]);
 
     fireEvent.click(screen.getByRole("button", { name: "Merge" }));
-    expect(await screen.findByText("Merged person #9 into #4. Moved 2 facts, 1 notes, and 2 citations.")).toBeTruthy();
+    expect(await screen.findByText("Merged person #9 into #4. Moved 2 facts, 1 note, and 2 citations.")).toBeTruthy();
     expect(backend.callsOf("merge_persons")).toEqual([{ keep: 4, duplicate: 9 }]);
     expect(onChanged).toHaveBeenCalledTimes(1);
     expect(await screen.findByText("No likely duplicates found.")).toBeTruthy();
