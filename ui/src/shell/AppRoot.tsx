@@ -7,6 +7,7 @@ import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "rea
 import { backendAvailable } from "../api/bridge";
 import {
   autoBackupTick,
+  changeLog,
   checkForUpdates,
   clearRecentTrees,
   existingPersons,
@@ -40,6 +41,7 @@ import { autoBackupStatusText, type BackupRecord } from "../treeFiles/planTexts"
 import type { ResolvedTarget } from "../records/taskView";
 import { storeLastView, validLastView } from "./lastView";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
+import { EditConfirmation, type ChangeEntry } from "./editConfirmation";
 import { ShellRefresher } from "./refresh";
 import { shellCommandHandlers } from "./shellCommandHandlers";
 import { buildShellCommands } from "./shellCommands";
@@ -261,6 +263,7 @@ export function AppRoot() {
     clearPortraitCache();
     // Place ids and guesses of the tree left behind name other places in the next.
     forgetAutoLocations();
+    edits.current?.forget();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
@@ -302,8 +305,14 @@ export function AppRoot() {
       setDepths: (undo, redo) => setDepths({ undo, redo }),
     },
   );
+  const edits = useRef<EditConfirmation | null>(null);
+  edits.current ??= new EditConfirmation(() => changeLog({ limit: 1, offset: 0 }) as Promise<ChangeEntry[]>);
   const refresh = useCallback(async () => {
-    await refresher.current?.refresh();
+    const epochAtStart = currentEpoch();
+    const outcome = await refresher.current?.refresh();
+    if (outcome !== "same" && outcome !== "switched") return;
+    const saved = await edits.current?.check();
+    if (saved && currentEpoch() === epochAtStart) setStatus(saved);
   }, []);
 
   // --- start of the window -------------------------------------------------

@@ -87,6 +87,26 @@ describe("the application root", () => {
     expect(backend.callsOf("undo")).toHaveLength(2);
   });
 
+  it("confirms an edit in the status by its label once the tree says it changed, and leaves undo's own words", async () => {
+    const log = [{ id: 4, timestamp: "2026-01-02 10:00:00", action: "create_person", label: "Add person", person_id: 1, person_name: "Ada" }];
+    start();
+    backend.handle("change_log", () => log.slice(-1));
+    await waitFor(() => expect(status()).toBe("Opened /t/Smith.qvl"));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(0));
+    log.push({ ...log[0]!, id: 5, action: "add_fact", label: "Add fact" });
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(status()).toBe("Saved: Add fact"));
+    backend.answer("undo", "Add fact");
+    fireEvent.click(screen.getByRole("button", { name: "Undo (2)" }));
+    log.push({ ...log[0]!, id: 6, action: "undo", label: "Add fact" });
+    await waitFor(() => expect(status()).toBe("Undid: Add fact"));
+    const asked = backend.callsOf("change_log").length;
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(asked));
+    await act(() => new Promise((settled) => setTimeout(settled, 20)));
+    expect(status()).toBe("Undid: Add fact");
+  });
+
   it("disables undo and redo when the history is empty", async () => {
     start({}, [0, 0]);
     await screen.findByText("1 person · 2 facts · 0 sources");
