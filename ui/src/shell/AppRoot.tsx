@@ -42,6 +42,7 @@ import type { ResolvedTarget } from "../records/taskView";
 import { storeLastView, validLastView } from "./lastView";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
 import { EditConfirmation, type ChangeEntry } from "./editConfirmation";
+import { readRecentPeople, storeRecentPeople, type RecentPerson } from "./recentPeople";
 import { ShellRefresher } from "./refresh";
 import { shellCommandHandlers } from "./shellCommandHandlers";
 import { buildShellCommands } from "./shellCommands";
@@ -92,7 +93,7 @@ export function AppRoot() {
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
-  const [recentPeople, setRecentPeopleState] = useState<{ id: number; name: string }[]>([]);
+  const [recentPeople, setRecentPeopleState] = useState<RecentPerson[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
   const [status, setStatus] = useState<string | null>(null);
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
@@ -116,7 +117,7 @@ export function AppRoot() {
   // What the asynchronous steps read: the values of the latest render.
   const selectionRef = useRef<number | null>(null);
   const historyRef = useRef<PersonHistory>(EMPTY_HISTORY);
-  const recentRef = useRef<{ id: number; name: string }[]>([]);
+  const recentRef = useRef<RecentPerson[]>([]);
   // The couple the People workspace or the profile shows for the selected person.
   const shownCouple = useRef<number | null>(null);
   const setShownCouple = useCallback((relationshipId: number | null) => {
@@ -131,9 +132,11 @@ export function AppRoot() {
     historyRef.current = next;
     setHistoryState(next);
   };
-  const setRecentPeople = (change: (people: { id: number; name: string }[]) => { id: number; name: string }[]) => {
+  const setRecentPeople = (change: (people: RecentPerson[]) => RecentPerson[]) => {
     recentRef.current = change(recentRef.current);
     setRecentPeopleState(recentRef.current);
+    const shown = windowTree.getState().tree;
+    if (shown) storeRecentPeople(shown.tree_id, recentRef.current);
   };
   const setSelection = (next: Selection | null) => {
     selectionRef.current = next?.id ?? null;
@@ -257,7 +260,8 @@ export function AppRoot() {
     clearSelection();
     setDialog(null);
     setDepths({ undo: 0, redo: 0 });
-    setRecentPeople(() => []);
+    // The people of the tree left behind go; those of this tree come back.
+    setRecentPeople(() => (next ? readRecentPeople(next.tree_id) : []));
     // Pictures of the tree left behind are not kept for the next one.
     clearMediaCaches();
     clearPortraitCache();

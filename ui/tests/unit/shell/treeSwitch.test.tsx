@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
-import type { TreeInfo } from "../../../src/api/windowTree";
+import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
 import { autoLocationState } from "../../../src/geo/locationMatch";
 import { autoState, markLookedUp, recordAutoState, wasLookedUp } from "../../../src/places/autoLocation";
 import { AppRoot } from "../../../src/shell/AppRoot";
@@ -149,6 +149,19 @@ describe("persons that go away", () => {
     const calls = backend.callsOf("get_person").length;
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(backend.callsOf("get_person")).toHaveLength(calls);
+  });
+
+  it("lists the people opened before under “Continue with” at the next start of the tree", async () => {
+    await visitTwo();
+    await waitFor(() => expect(localStorage.getItem("quorvel.recentPeople.a1")).toContain("Person 13"));
+    cleanup();
+    windowTree.switchTo(null);
+    start({});
+    await selected(12);
+    fireEvent.keyDown(window, { key: "1", code: "Digit1", ctrlKey: true });
+    const continueWith = (await screen.findByText("Continue with")).parentElement!;
+    await waitFor(() => expect(continueWith.textContent).toContain("Person 13"));
+    expect(continueWith.textContent).toContain("Person 12");
   });
 
   it("selects the home person when nothing of the history is left", async () => {
