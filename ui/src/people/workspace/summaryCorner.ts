@@ -1,5 +1,7 @@
 // Where the modern summary card floats over the tree: the first corner of
-// the canvas whose card, 16 px inside it, leaves the selected box clear.
+// the canvas whose card, 16 px inside it, leaves the selected box clear —
+// and, where one of the corners can, every other box of the tree too, so
+// the card never hides a generation while a free corner is there.
 export type SummaryCorner = "right" | "left" | "top";
 
 export interface Rect {
@@ -23,8 +25,18 @@ function overlaps(a: Rect, b: Rect): boolean {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-/** The corner for the card; "right" without a selected box or when every corner covers it. */
-export function summaryCorner(canvas: { width: number; height: number }, card: { width: number; height: number }, selected: Rect | null): SummaryCorner {
+/**
+ * The corner for the card: the first that covers no box, else the first that
+ * leaves the selected box clear; "right" without a selected box or when every
+ * corner covers it.
+ */
+export function summaryCorner(
+  canvas: { width: number; height: number },
+  card: { width: number; height: number },
+  selected: Rect | null,
+  boxes: readonly Rect[] = [],
+): SummaryCorner {
   if (!selected) return "right";
-  return CORNERS.find((corner) => !overlaps(cornerRect(corner, canvas, card), selected)) ?? "right";
+  const clear = CORNERS.filter((corner) => !overlaps(cornerRect(corner, canvas, card), selected));
+  return clear.find((corner) => !boxes.some((box) => overlaps(cornerRect(corner, canvas, card), box))) ?? clear[0] ?? "right";
 }
