@@ -267,7 +267,9 @@ export function AppRoot() {
     clearPortraitCache();
     // Place ids and guesses of the tree left behind name other places in the next.
     forgetAutoLocations();
+    // Where the log of the tree now on show stands: its old entries are no news.
     edits.current?.forget();
+    void edits.current?.check();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
