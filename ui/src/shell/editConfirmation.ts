@@ -22,9 +22,15 @@ export class EditConfirmation {
 
   /** The status text for an edit written since the last look, or null. */
   async check(): Promise<string | null> {
-    const [entry] = await this.readNewest().catch(() => []);
-    if (!entry) return null;
+    let entries: readonly ChangeEntry[];
+    try {
+      entries = await this.readNewest();
+    } catch {
+      return null;
+    }
     const known = this.newest;
+    // An empty log stands at 0: its first entry is news.
+    const entry = entries[0] ?? { id: 0, action: "", label: "" };
     if (known !== null && entry.id <= known) return null;
     this.newest = entry.id;
     if (known === null || entry.action === "undo" || entry.action === "redo") return null;

@@ -35,12 +35,10 @@ test("everyday entry confirms, cites and links in one step, and orders a life", 
     });
 
     await t.test("modern profile: Cite a source and Add media in one click", async () => {
-      await runMenu(page, "Edit", "Find Individual…");
-      const find = page.getByRole("dialog", { name: "Find Individual" });
-      await find.getByRole("searchbox").fill("Byron");
-      await find.getByRole("searchbox").press("Enter");
-      await find.getByText("Records Found: 1").waitFor();
-      await find.getByRole("searchbox").press("Enter");
+      // Byron on show in the tree, as the window left him last time.
+      await app.call("ui_setting_set", { name: "view.last", value: JSON.stringify({ workspace: "people", personId: byron.id }) });
+      await page.reload();
+      await page.waitForFunction(() => document.body.dataset.ready === "true");
       await page.getByRole("region", { name: "Summary" }).getByRole("button", { name: "Open profile" }).click();
       const profile = page.getByRole("article", { name: "Profile of Byron King" });
       await profile.getByRole("button", { name: "Cite a source" }).click();

@@ -98,7 +98,7 @@ export function FindDuplicatesDialog({ revision, onClose, onSelect, onChanged }:
       ) : (
         <>
           <p>
-            {list.length} possible duplicate pairs (similar names, birth within a year). Preview before merging; a merge can be undone.
+            {countOf(list.length, "possible duplicate pair", "possible duplicate pairs")} (similar names, birth within a year). Preview before merging; a merge can be undone.
           </p>
           <table className="duplicates">
             <thead>

@@ -107,6 +107,16 @@ describe("the application root", () => {
     expect(status()).toBe("Undid: Add fact");
   });
 
+  it("confirms the first edit of a tree whose log was empty", async () => {
+    const log: { id: number; timestamp: string; action: string; label: string; person_id: null; person_name: string }[] = [];
+    start();
+    backend.handle("change_log", () => log.slice(-1));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(0));
+    log.push({ id: 1, timestamp: "2026-01-02 10:00:00", action: "workspace", label: "Edit place", person_id: null, person_name: "" });
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(status()).toBe("Saved: Edit place"));
+  });
+
   it("disables undo and redo when the history is empty", async () => {
     start({}, [0, 0]);
     await screen.findByText("1 person · 2 facts · 0 sources");

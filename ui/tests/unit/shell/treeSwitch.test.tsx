@@ -81,8 +81,8 @@ describe("showing another tree", () => {
     expect(region("Media")).toBeTruthy();
   });
 
-  it("opens an empty tree on People, with its prompt for the first person, and selects nobody", async () => {
-    start({});
+  it.each(["tree", "person"])("opens an empty tree on People, with its prompt for the first person, from the %s subview", async (subview) => {
+    start({ ui_setting_get: ({ name }) => (name === "view.last" ? LAST_VIEW : name === "view.people_subview" ? subview : null) });
     await selected(12);
     expect(region("Sources")).toBeTruthy();
     backend.handle("tree_info", () => ({ ...smith, path: "/t/New.qvl", tree_id: "n1", stats: { ...stats, persons: 0 } }));

@@ -41,7 +41,7 @@ describe("the duplicate finder", () => {
     const onSelect = vi.fn();
     render(<FindDuplicatesDialog revision={1} onClose={() => {}} onSelect={onSelect} onChanged={onChanged} />);
     expect(await screen.findByText("±1 year")).toBeTruthy();
-    expect(screen.getByText(/^1 possible duplicate pairs/)).toBeTruthy();
+    expect(screen.getByText(/^1 possible duplicate pair \(/)).toBeTruthy();
     // Two persons of one name are told apart by their ids and dates.
     expect(screen.getByText("#4 · b. 1815")).toBeTruthy();
     expect(screen.getByText("#9 · b. 1816")).toBeTruthy();
