@@ -31,7 +31,7 @@ constexpr std::string_view death_couples =
 // partners of the couple owning it, so the change log names whose marriage
 // (or other shared fact) it was.
 [[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> affected_of(TreeDocument& doc,
-                                                                             const LinkTarget& owner) {
+                                                                               const LinkTarget& owner) {
   if (owner.kind == core::TargetKind::Person) return std::vector<std::int64_t>{owner.id};
   if (owner.kind != core::TargetKind::Relationship) return std::vector<std::int64_t>{};
   return query_id_column(doc,
