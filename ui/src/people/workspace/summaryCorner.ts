@@ -1,7 +1,7 @@
-// Where the modern summary card floats over the tree: the first corner of
-// the canvas whose card, 16 px inside it, leaves the selected box clear —
-// and, where one of the corners can, every other box of the tree too, so
-// the card never hides a generation while a free corner is there.
+// Where the modern summary card floats over the tree: a corner of the
+// canvas whose card, 16 px inside it, leaves the selected box clear, and of
+// those the one that hides the fewest other boxes, so the card never hides
+// a generation while a free corner is there.
 export type SummaryCorner = "right" | "left" | "top";
 
 export interface Rect {
@@ -26,9 +26,9 @@ function overlaps(a: Rect, b: Rect): boolean {
 }
 
 /**
- * The corner for the card: the first that covers no box, else the first that
- * leaves the selected box clear; "right" without a selected box or when every
- * corner covers it.
+ * The corner for the card: of those that leave the selected box clear, the
+ * one covering the fewest boxes, the first in the order right, left, top on
+ * a tie; "right" without a selected box or when every corner covers it.
  */
 export function summaryCorner(
   canvas: { width: number; height: number },
@@ -38,5 +38,6 @@ export function summaryCorner(
 ): SummaryCorner {
   if (!selected) return "right";
   const clear = CORNERS.filter((corner) => !overlaps(cornerRect(corner, canvas, card), selected));
-  return clear.find((corner) => !boxes.some((box) => overlaps(cornerRect(corner, canvas, card), box))) ?? clear[0] ?? "right";
+  const covered = (corner: SummaryCorner) => boxes.filter((box) => overlaps(cornerRect(corner, canvas, card), box)).length;
+  return clear.reduce<SummaryCorner | null>((best, corner) => (best === null || covered(corner) < covered(best) ? corner : best), null) ?? "right";
 }

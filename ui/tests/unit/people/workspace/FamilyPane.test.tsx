@@ -242,11 +242,14 @@ describe("the summary card beside a pedigree", () => {
     expect(corner).toBe("left");
   });
 
-  it("still leaves the selected box clear when every corner covers some box", () => {
-    const everywhere = [...boxes, ...column(40, 8).filter((box) => box.y > 400)];
+  it("hides the fewest boxes, never the selected one, when every corner covers some", () => {
+    // Two columns of children below the root fill the bottom left (six
+    // boxes); the top right holds five boxes, the bottom right six.
+    const children = [...column(40, 8), ...column(170, 8)].filter((box) => box.y > 400);
+    const everywhere = [...boxes, ...children, { x: 920, y: 600, width: 180, height: 60 }];
+    expect(summaryCorner(canvas, card, root, everywhere)).toBe("top");
     const selected = boxes[boxes.length - 1]!;
-    const corner = summaryCorner(canvas, card, selected, everywhere);
-    expect(covers(corner, [selected])).toBe(false);
+    expect(covers(summaryCorner(canvas, card, selected, everywhere), [selected])).toBe(false);
   });
 });
 
