@@ -56,6 +56,10 @@ std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fi
 
   NewPerson request;
   request.person.names.push_back(core::new_person_name(given, surname));
+  if (fields.suffix) {
+    std::string_view suffix = core::trim_white_space(*fields.suffix);
+    if (!suffix.empty()) request.person.names.back().suffix = std::string(suffix);
+  }
   request.person.sex = *sex;
   request.person.is_private = false;
   request.birth_date = std::move(*birth_date);

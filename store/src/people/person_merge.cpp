@@ -95,6 +95,15 @@ struct FactPair {
   std::vector<std::int64_t> dropped_ids;
   for (const FactPair& pair : pairs) {
     const LinkTarget from{TargetKind::Fact, pair.duplicate};
+    // A citation of a source and page the kept fact cites already stays
+    // behind, and goes with the duplicate's fact.
+    QVL_CHECK(
+        execute_sql(doc,
+                    "DELETE FROM citation_link WHERE target_kind='fact' AND target_id=?2 AND citation_id IN "
+                    "(SELECT dc.id FROM citation dc JOIN citation kc ON kc.master_source_id = dc.master_source_id "
+                    "AND kc.page_number IS dc.page_number JOIN citation_link k ON k.citation_id = kc.id "
+                    "WHERE k.target_kind='fact' AND k.target_id=?1)",
+                    {pair.kept, pair.duplicate}));
     QVL_CHECK(move_attachments(doc, from, {TargetKind::Fact, pair.kept}, record_attachment_tables));
     QVL_CHECK(delete_attachments(doc, {&from, 1}, record_attachment_tables));
     dropped_ids.push_back(pair.duplicate);
@@ -199,10 +208,15 @@ constexpr std::array<MergeStatement, 12> moves_before_couples = {{
      "AND NOT EXISTS (SELECT 1 FROM note k WHERE k.target_kind='person' AND k.target_id=?1 AND k.text IS d.text "
      "AND k.category IS d.category) ORDER BY id"},
     {Count::None, "DELETE FROM note WHERE target_kind='person' AND target_id=?2"},
+    // A citation of a source and page the kept person cites already is not
+    // linked a second time: two records of one man cite the same register.
     {Count::Citations,
      "INSERT OR IGNORE INTO citation_link(citation_id, target_kind, target_id, certainty, justification) "
-     "SELECT citation_id, 'person', ?1, certainty, justification FROM citation_link "
-     "WHERE target_kind='person' AND target_id=?2 ORDER BY id"},
+     "SELECT d.citation_id, 'person', ?1, d.certainty, d.justification FROM citation_link d "
+     "JOIN citation dc ON dc.id = d.citation_id WHERE d.target_kind='person' AND d.target_id=?2 "
+     "AND NOT EXISTS (SELECT 1 FROM citation_link k JOIN citation kc ON kc.id = k.citation_id "
+     "WHERE k.target_kind='person' AND k.target_id=?1 AND kc.master_source_id = dc.master_source_id "
+     "AND kc.page_number IS dc.page_number) ORDER BY d.id"},
     {Count::None, "DELETE FROM citation_link WHERE target_kind='person' AND target_id=?2"},
     {Count::Media,
      "INSERT OR IGNORE INTO media_link(media_item_id, target_kind, target_id, link_order, private, gedcom_extra, "

@@ -220,6 +220,32 @@ TEST_F(PersonMergeTest, WhatBothRecordsShareJoins) {
   test_support::expect_undo_redo(doc(), before, dump_tree(doc()));
 }
 
+// Two records of one man each cite the same register page, on the person and
+// on a baptism both have: after the merge the kept person and the kept
+// baptism cite that page once; another page of the register still joins.
+TEST_F(PersonMergeTest, CitationsOfTheSameSourceAndPageJoin) {
+  const std::int64_t james = person("James", "Whitaker", core::Sex::Male);
+  const std::int64_t jim = person("James", "Whitaker", core::Sex::Male);
+  const std::int64_t kept_baptism = fact(james, "BAPM", "8 JAN 1826");
+  const std::int64_t dup_baptism = fact(jim, "BAPM", "8 JAN 1826");
+  exec(doc(), fmt::format("INSERT INTO master_source (id, title) VALUES (7, 'Leeds register');"
+                          "INSERT INTO citation (id, master_source_id, page_number) VALUES (71, 7, 'p. 12'), "
+                          "(72, 7, 'p. 12'), (73, 7, 'p. 13'), (74, 7, 'p. 12'), (75, 7, 'p. 12'), (76, 7, NULL), "
+                          "(77, 7, NULL);"
+                          "INSERT INTO citation_link (citation_id, target_kind, target_id) VALUES "
+                          "(71, 'person', {k}), (72, 'person', {d}), (73, 'person', {d}), (76, 'person', {k}), "
+                          "(77, 'person', {d}), (74, 'fact', {kb}), (75, 'fact', {db})",
+                          fmt::arg("k", james), fmt::arg("d", jim), fmt::arg("kb", kept_baptism),
+                          fmt::arg("db", dup_baptism)));
+  const std::string before = dump_tree(doc());
+  const MergeResult result = ok(merge_person_edit(doc(), james, jim));
+  EXPECT_EQ(result.moved_citations, 1u);
+  const std::string cited = "citation_link WHERE target_kind = '{}' AND target_id = {} ORDER BY citation_id";
+  EXPECT_EQ(of(listed("citation_id", fmt::format(fmt::runtime(cited), "person", james))), "71,73,76");
+  EXPECT_EQ(of(listed("citation_id", fmt::format(fmt::runtime(cited), "fact", kept_baptism))), "74");
+  test_support::expect_undo_redo(doc(), before, dump_tree(doc()));
+}
+
 // A name of the duplicate keeps the particle its SPFX line named: the line
 // moves to the kept person's details with the name, and undo takes it back.
 TEST_F(PersonMergeTest, AMovedNameKeepsItsSurnameParticle) {

@@ -231,7 +231,7 @@ export function createMasterSource(args: { input: MasterSourceInput }): Promise<
 }
 
 /** `create_person` (sync): i64. */
-export function createPerson(args: { given: string; surname: string; sex: string; birthDate?: string | null; birthPlace?: string | null; deathDate?: string | null; deathPlace?: string | null; note?: string | null }): Promise<number> {
+export function createPerson(args: { given: string; surname: string; sex: string; birthDate?: string | null; birthPlace?: string | null; deathDate?: string | null; deathPlace?: string | null; note?: string | null; suffix?: string | null }): Promise<number> {
   return invoke("create_person", args) as Promise<number>;
 }
 

@@ -6,8 +6,9 @@ import { lastSegment } from "../treeFiles/treePaths";
 
 const OPEN_HINT =
   "Open an existing Quorvel tree (.qvl; legacy .vtlo trees also open). Browse starts in the default tree location (Tools → Options… → General).";
+// Linux wording: the default tree location is Quorvel Trees in the home folder.
 const SAVE_HINT =
-  "Defaults to the default tree location (Documents/Quorvel, or Quorvel Trees in your user folder on Windows, unless changed in Tools → Options…), with a folder for this tree and its media, backups, and exports. You can choose another location.";
+  "Defaults to the default tree location (Quorvel Trees in your home folder, unless changed in Tools → Options…), with a folder for this tree and its media, backups, and exports. You can choose another location.";
 
 export interface TreePathFieldProps {
   value: string;

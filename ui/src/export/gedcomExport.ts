@@ -2,7 +2,7 @@
 // export options, the rule for when the choice selects anyone, and the
 // sentences the screen shows for a preview and a finished export.
 
-import { formatCount } from "../kit/counts";
+import { countOf } from "../kit/counts";
 
 export type ExportScopeKind = "all" | "filter" | "selected";
 
@@ -86,13 +86,13 @@ const withWarnings = (text: string, warnings: readonly string[] | undefined) => 
 
 export function previewLine(summary: ExportSummary): string {
   return withWarnings(
-    `Will export ${formatCount(summary.individuals)} people, ${formatCount(summary.families)} families and ${formatCount(summary.sources)} sources.`,
+    `Will export ${countOf(summary.individuals, "person", "people")}, ${countOf(summary.families, "family", "families")} and ${countOf(summary.sources, "source", "sources")}.`,
     summary.warnings,
   );
 }
 
 export function exportedLine(summary: ExportSummary, path: string): string {
-  return withWarnings(`Exported ${formatCount(summary.individuals)} people and ${formatCount(summary.families)} families to ${summary.path ?? path}.`, summary.warnings);
+  return withWarnings(`Exported ${countOf(summary.individuals, "person", "people")} and ${countOf(summary.families, "family", "families")} to ${summary.path ?? path}.`, summary.warnings);
 }
 
 /** Adds the person when absent, removes them when chosen. */

@@ -132,24 +132,33 @@ export async function locatePlaceName(name: string, signal?: AbortSignal, option
  * as a jurisdiction ("Prague, Bohemia") and the match is a locality, not the
  * index's exact answer for that area; or the match's country is none of the
  * countries of the place's persons and families ("Castile" for a queen of
- * England). A match that the place's context supports is never contradicted
- * by the tree's jurisdictions.
+ * England). A match the context picked among namesakes is never contradicted
+ * by the tree's jurisdictions; a lone town of the name is, unless the
+ * context names the town's own division: a country in common does not tell
+ * an old province ("Anjou" of "Angers, Anjou, France") from the one commune
+ * of its name the index knows.
  */
-function contradictsPlace(place: PlaceRecord, match: LocationMatch, knowledge: TreeKnowledge): boolean {
+function contradictsPlace(place: PlaceRecord, match: LocationMatch, knowledge: TreeKnowledge, pickedAmongNamesakes: boolean): boolean {
   const recorded = place.country_code?.trim().toUpperCase();
   if (recorded && match.country_code && recorded !== match.country_code) return true;
   const parts = queryParts(place.name);
   if (parts.length !== 1 || match.online === true) return false;
   const context = contextOf(place, knowledge);
+  const area = knowledge.jurisdictions.has(normalizePart(parts[0]!)) && !match.exact;
+  if (area && !pickedAmongNamesakes) return namedAreas(match, context, false) === 0;
   if (support(match, context) > 0) return false;
-  return (knowledge.jurisdictions.has(normalizePart(parts[0]!)) && !match.exact) || context.countries.size > 0;
+  return area || context.countries.size > 0;
+}
+
+/** The areas of the match's label after its locality, its country among them or not, that the place's context names. */
+function namedAreas(match: LocationMatch, context: PlaceContext, withCountry: boolean): number {
+  const areas = queryParts(match.label).slice(1);
+  return (withCountry ? areas : areas.slice(0, -1)).filter((part) => context.parts.has(normalizePart(part))).length;
 }
 
 /** How much the place's context confirms the match: the areas of its label the context names, at least 1 for its country. */
 function support(match: LocationMatch, context: PlaceContext): number {
-  const named = queryParts(match.label)
-    .slice(1)
-    .filter((part) => context.parts.has(normalizePart(part))).length;
+  const named = namedAreas(match, context, true);
   if (named > 0) return named;
   return match.country_code !== null && context.countries.has(match.country_code) ? 1 : 0;
 }
@@ -217,7 +226,7 @@ export async function locatePlace(
       ? { ...result, matches: [supported, ...result.matches.filter((match) => match !== supported)], confident: true, saveable: true }
       : { ...result, confident: false, saveable: false };
   }
-  if (!result.saveable || !contradictsPlace(place, result.matches[0]!, knowledge)) return result;
+  if (!result.saveable || !contradictsPlace(place, result.matches[0]!, knowledge, shared.match !== null)) return result;
   return { ...result, confident: false, saveable: false };
 }
 

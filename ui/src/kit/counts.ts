@@ -8,3 +8,8 @@ const grouped = new Intl.NumberFormat();
 export function formatCount(count: number): string {
   return grouped.format(count);
 }
+
+/** A count with the noun that agrees with it: "1 person", "4,683 people". */
+export function countOf(count: number, one: string, many: string): string {
+  return `${formatCount(count)} ${count === 1 ? one : many}`;
+}

@@ -93,14 +93,26 @@ export function buildMenuModel(context: MenuContext): Menu[] {
   };
   const check = (id: string, label: string, checked: boolean) => item(id, label, { checked });
 
+  // A restored or copied tree keeps its name: trees whose labels repeat are
+  // told apart by their paths.
+  const recentLabel = (tree: RecentTree) => tree.name || tree.path;
+  const labelCounts = new Map<string, number>();
+  for (const tree of context.recentTrees) labelCounts.set(recentLabel(tree), (labelCounts.get(recentLabel(tree)) ?? 0) + 1);
+  const recentNote = (tree: RecentTree) => {
+    if (!tree.exists) return "— file not found";
+    return (labelCounts.get(recentLabel(tree)) ?? 0) > 1 ? `— ${tree.path}` : undefined;
+  };
   const recentItems: MenuEntry[] = context.recentTrees.length
-    ? context.recentTrees.map((tree) => ({
-        id: `recent:${tree.path}`,
-        label: tree.name || tree.path,
-        run: () => context.openRecent(tree.path),
-        disabled: !tree.exists,
-        ...(tree.exists ? {} : { note: "— file not found" }),
-      }))
+    ? context.recentTrees.map((tree) => {
+        const note = recentNote(tree);
+        return {
+          id: `recent:${tree.path}`,
+          label: recentLabel(tree),
+          run: () => context.openRecent(tree.path),
+          disabled: !tree.exists,
+          ...(note === undefined ? {} : { note }),
+        };
+      })
     : [{ id: "recent-none", label: "No recent trees", run: () => {}, disabled: true }];
   const openRecent: MenuItem = {
     id: "open-recent",

@@ -1,6 +1,6 @@
 // The words of a finished GEDCOM merge.
 
-import { formatCount } from "../kit/counts";
+import { countOf, formatCount } from "../kit/counts";
 
 /** The answer of `merge_gedcom`. */
 export interface MergeResult {
@@ -17,8 +17,8 @@ export const LISTED_MERGE_ERRORS = 50;
 
 /** "Merged 3 people, 1 families, 0 sources, 2 media items and 0 notes." (media only when any). */
 export function mergedSentence(result: MergeResult): string {
-  const media = result.media > 0 ? `, ${formatCount(result.media)} media items` : "";
-  return `Merged ${formatCount(result.individuals)} people, ${formatCount(result.families)} families, ${formatCount(result.sources)} sources${media} and ${formatCount(result.notes)} notes.`;
+  const media = result.media > 0 ? `, ${countOf(result.media, "media item", "media items")}` : "";
+  return `Merged ${countOf(result.individuals, "person", "people")}, ${countOf(result.families, "family", "families")}, ${countOf(result.sources, "source", "sources")}${media} and ${countOf(result.notes, "note", "notes")}.`;
 }
 
 /** How many of a file's problems the question before a merge lists. */

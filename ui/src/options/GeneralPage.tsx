@@ -51,7 +51,7 @@ export function GeneralPage({ launch }: { launch: LaunchEditor }) {
       <OptionGroupCard title="Files and startup">
         <OptionRow
           label="Default Location for New Tree File:"
-          hint="New trees, Save As and Open start here. Empty: Documents/Quorvel (on Windows, Quorvel Trees in your user folder)."
+          hint="New trees, Save As and Open start here. Empty: Quorvel Trees in your home folder."
         >
           <FolderOption name="general.defaultTreeFolder" label="Default location for new tree file" placeholder="Documents/Quorvel" />
         </OptionRow>

@@ -28,10 +28,7 @@ export function useLinkedMedia(target: MediaTarget, revision: number, onChanged:
     setOwn((count) => count + 1);
     onChanged();
   });
-  const choose = async () => {
-    const chosen = await action.run(() => invoke("choose_path", { kind: "media", save: false }));
-    if (typeof chosen === "string" && chosen) setPath(chosen);
-  };
+  const choose = () => action.run(() => chooseAndLinkMedia(target));
   const link = async () => {
     const done = await action.run(() => invoke("media_add", { sourcePath: path.trim(), target, caption: null }));
     if (done !== undefined) setPath("");
@@ -42,7 +39,19 @@ export function useLinkedMedia(target: MediaTarget, revision: number, onChanged:
 
 export type LinkedMedia = ReturnType<typeof useLinkedMedia>;
 
-/** "New…" fills the path from the file dialog; "Link" copies the file in and links it. */
+/**
+ * Asks for a file with the file dialog and links it to the record at once:
+ * choosing the file is the choice, so no Link click follows. Answers the
+ * file linked, or null when the dialog was cancelled.
+ */
+export async function chooseAndLinkMedia(target: MediaTarget): Promise<string | null> {
+  const chosen = await invoke("choose_path", { kind: "media", save: false });
+  if (typeof chosen !== "string" || !chosen) return null;
+  await invoke("media_add", { sourcePath: chosen, target, caption: null });
+  return chosen;
+}
+
+/** "New…" links a file chosen in the file dialog; "Link" copies a typed file in and links it. */
 export function MediaLinkForm({ media, fieldLabel, placeholder, disabled }: { media: LinkedMedia; fieldLabel: string; placeholder: string; disabled?: boolean }) {
   return (
     <div className="media-form">

@@ -195,3 +195,14 @@ export function yearQualifier(display: string, raw: string | null | undefined, y
   }
   return { qualifier: "", fullDate: true };
 }
+
+/**
+ * Facts of one person or couple in the chronology's order: by the date they
+ * show (a phrase by the date it names), an undated fact of the birth group
+ * first and of the death group last, the other undated ones after every
+ * dated fact, and a vital fact's alternates right after it.
+ */
+export function factsInLifeOrder<Fact extends ChronologyFact>(facts: readonly Fact[]): Fact[] {
+  const { dated, undated } = buildChronology(facts, [], [], []);
+  return [...dated, ...undated].flatMap((entry) => (entry.kind === "fact" ? [entry.fact as Fact] : []));
+}

@@ -2,7 +2,7 @@
 // noun of each kind of record, task priorities, counts in labels, the
 // attachment summary, the label of an evidence usage row and Roman numerals.
 
-import { formatCount } from "../kit/counts";
+import { countOf } from "../kit/counts";
 
 const RECORD_NOUNS: Readonly<Record<string, string>> = {
   person: "person",
@@ -34,7 +34,7 @@ export function withCount(text: string, extra: string | number | null | undefine
 }
 
 function counted(count: number, noun: string): string {
-  return `${formatCount(count)} ${noun}${count === 1 ? "" : "s"}`;
+  return countOf(count, noun, `${noun}s`);
 }
 
 /** For example "2 web links, 1 open task"; the parts that are not zero. */

@@ -111,7 +111,8 @@ export function targetLabel(
   modern: boolean,
   personName?: string | null,
 ): TargetLabel {
-  if (!target) return { text: modern ? "General" : "General task", exists: false, resolved: null };
+  // A tree-wide task links no record, so there is none that could be deleted.
+  if (!target) return { text: modern ? "General" : "General task", exists: true, resolved: null };
   const exists = resolved?.exists ?? true;
   if (target.kind === "person") {
     if (current.id === target.id && current.name?.trim()) return { text: current.name, exists, resolved: resolved ?? null };

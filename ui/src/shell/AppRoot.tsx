@@ -7,6 +7,7 @@ import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "rea
 import { backendAvailable } from "../api/bridge";
 import {
   autoBackupTick,
+  changeLog,
   checkForUpdates,
   clearRecentTrees,
   existingPersons,
@@ -41,6 +42,8 @@ import { autoBackupStatusText, type BackupRecord } from "../treeFiles/planTexts"
 import type { ResolvedTarget } from "../records/taskView";
 import { storeLastView, validLastView } from "./lastView";
 import { cleanHistory, EMPTY_HISTORY, pushHistory, type PersonHistory } from "./personHistory";
+import { EditConfirmation, type ChangeEntry } from "./editConfirmation";
+import { readRecentPeople, storeRecentPeople, type RecentPerson } from "./recentPeople";
 import { ShellRefresher } from "./refresh";
 import { shellCommandHandlers } from "./shellCommandHandlers";
 import { buildShellCommands } from "./shellCommands";
@@ -92,7 +95,7 @@ export function AppRoot() {
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
-  const [recentPeople, setRecentPeopleState] = useState<{ id: number; name: string }[]>([]);
+  const [recentPeople, setRecentPeopleState] = useState<RecentPerson[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
   const [status, setStatus] = useState<string | null>(null);
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
@@ -116,7 +119,7 @@ export function AppRoot() {
   // What the asynchronous steps read: the values of the latest render.
   const selectionRef = useRef<number | null>(null);
   const historyRef = useRef<PersonHistory>(EMPTY_HISTORY);
-  const recentRef = useRef<{ id: number; name: string }[]>([]);
+  const recentRef = useRef<RecentPerson[]>([]);
   // The couple the People workspace or the profile shows for the selected person.
   const shownCouple = useRef<number | null>(null);
   const setShownCouple = useCallback((relationshipId: number | null) => {
@@ -131,9 +134,11 @@ export function AppRoot() {
     historyRef.current = next;
     setHistoryState(next);
   };
-  const setRecentPeople = (change: (people: { id: number; name: string }[]) => { id: number; name: string }[]) => {
+  const setRecentPeople = (change: (people: RecentPerson[]) => RecentPerson[]) => {
     recentRef.current = change(recentRef.current);
     setRecentPeopleState(recentRef.current);
+    const shown = windowTree.getState().tree;
+    if (shown) storeRecentPeople(shown.tree_id, recentRef.current);
   };
   const setSelection = (next: Selection | null) => {
     selectionRef.current = next?.id ?? null;
@@ -216,15 +221,17 @@ export function AppRoot() {
   // --- the tree on show ----------------------------------------------------
 
   const restoreView = async (info: TreeInfo) => {
-    if (info.stats.persons < 1) return;
-    const navigationsAtStart = navigations.current;
-    const selectionsAtStart = selections.current;
-    const epochAtStart = currentEpoch();
     const preference = getPreference("general.defaultWorkspace");
     // A tree the Migration workspace just opened leaves it on show: its
     // report and warnings are what the user is waiting for.
     const goTo = (next: WorkspaceId) => setWorkspaceState((current) => (current === "migration" ? current : next));
+    // An empty tree too starts on its opening workspace, where the prompt to
+    // add the first person is, never on the workspace of the tree before.
     goTo(preference === "last" ? "people" : preference);
+    if (info.stats.persons < 1) return;
+    const navigationsAtStart = navigations.current;
+    const selectionsAtStart = selections.current;
+    const epochAtStart = currentEpoch();
     restoring.current = true;
     const current = () => currentEpoch() === epochAtStart && selections.current === selectionsAtStart;
     try {
@@ -255,12 +262,16 @@ export function AppRoot() {
     clearSelection();
     setDialog(null);
     setDepths({ undo: 0, redo: 0 });
-    setRecentPeople(() => []);
+    // The people of the tree left behind go; those of this tree come back.
+    setRecentPeople(() => (next ? readRecentPeople(next.tree_id) : []));
     // Pictures of the tree left behind are not kept for the next one.
     clearMediaCaches();
     clearPortraitCache();
     // Place ids and guesses of the tree left behind name other places in the next.
     forgetAutoLocations();
+    // Where the log of the tree now on show stands: its old entries are no news.
+    edits.current?.forget();
+    void edits.current?.check();
     const epochAtStart = currentEpoch();
     if (next) {
       void loadTreePreferences();
@@ -302,8 +313,14 @@ export function AppRoot() {
       setDepths: (undo, redo) => setDepths({ undo, redo }),
     },
   );
+  const edits = useRef<EditConfirmation | null>(null);
+  edits.current ??= new EditConfirmation(() => changeLog({ limit: 1, offset: 0 }) as Promise<ChangeEntry[]>);
   const refresh = useCallback(async () => {
-    await refresher.current?.refresh();
+    const epochAtStart = currentEpoch();
+    const outcome = await refresher.current?.refresh();
+    if (outcome !== "same" && outcome !== "switched") return;
+    const saved = await edits.current?.check();
+    if (saved && currentEpoch() === epochAtStart) setStatus(saved);
   }, []);
 
   // --- start of the window -------------------------------------------------

@@ -1,6 +1,7 @@
 // The status bar: the last message, undo and redo with their depths, the
 // tree's counts and the selected person.
 import type { Platform } from "../kit/platform";
+import { countOf } from "../kit/counts";
 import { platformShortcutText } from "../kit/shortcuts";
 import type { ShellCommand, ShellCommands } from "../menus/menuModel";
 import type { TreeInfo } from "../api/windowTree";
@@ -17,20 +18,10 @@ export interface StatusBarProps {
   onOpenPerson: () => void;
 }
 
-const numbers = new Intl.NumberFormat();
-
-function counted(count: number, one: string, many: string): string {
-  return `${numbers.format(count)} ${count === 1 ? one : many}`;
-}
-
-/** The counts of the tree as the status bar shows them in each interface. */
-function countsText(tree: TreeInfo, interfaceKind: "modern" | "classic"): string {
+/** The counts of the tree, each with the noun that agrees with it. */
+function countsText(tree: TreeInfo): string {
   const { persons, facts, master_sources: sources } = tree.stats;
-  if (interfaceKind === "classic")
-    return `${numbers.format(persons)} people · ${numbers.format(facts)} facts · ${numbers.format(sources)} sources`;
-  return [counted(persons, "person", "people"), counted(facts, "fact", "facts"), counted(sources, "source", "sources")].join(
-    " · ",
-  );
+  return [countOf(persons, "person", "people"), countOf(facts, "fact", "facts"), countOf(sources, "source", "sources")].join(" · ");
 }
 
 /** The message shown when nothing else is. */
@@ -55,7 +46,7 @@ export function StatusBar(props: StatusBarProps) {
         <HistoryButton command={commands["redo"]} modern={modern} name="Redo" mark="↷" depth={depths.redo}
           keys={platformShortcutText("Ctrl+Shift+Z", platform)} />
       </span>
-      {tree && <span className="status-counts">{countsText(tree, interfaceKind)}</span>}
+      {tree && <span className="status-counts">{countsText(tree)}</span>}
       {person && (
         <button
           type="button"

@@ -109,7 +109,9 @@ export function Workspace(props: WorkspaceProps) {
         onRecord={props.onRecord}
       />
     );
-  if (workspace === "people" && tree && props.interfaceKind === "modern" && props.subview === "person")
+  // An empty tree has no one to profile: People shows its prompt for the first person instead.
+  const hasPersons = (tree?.stats?.persons ?? 0) > 0;
+  if (workspace === "people" && tree && props.interfaceKind === "modern" && props.subview === "person" && hasPersons)
     return (
       <PersonProfileLazy
         selectedId={props.selectedId}

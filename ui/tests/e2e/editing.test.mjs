@@ -307,7 +307,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     // The export screen in the classic interface, looked at and closed.
     await runMenu(page, "File", "Export GEDCOM…");
     const exporting = page.getByRole("dialog", { name: "Export GEDCOM" });
-    await exporting.getByText(/^Will export 4 people, 2 families and 1 sources\./).waitFor();
+    await exporting.getByText(/^Will export 4 people, 2 families and 1 source\./).waitFor();
     await screenshot(page, "editing-export-classic");
     await exporting.getByRole("button", { name: "Close", exact: true }).click();
 

@@ -111,7 +111,7 @@ test("places are only looked at when viewed, and typed names and Julian dates ar
       await runMenu(page, "Person", "Find Duplicates…");
       const dialog = page.getByRole("dialog", { name: "Find Duplicate People" });
       const rows = dialog.getByRole("row");
-      await dialog.getByText(/^1 possible duplicate pairs/).waitFor();
+      await dialog.getByText(/^1 possible duplicate pair \(/).waitFor();
       assert.equal(await rows.count(), 2, "a heading and one pair");
       await dialog.getByText(/^#\d+ · b\. 08 Jan 1825\/26$/).first().waitFor();
       await page.mouse.move(1270, 790);

@@ -156,7 +156,7 @@ test("a picture added, previewed, turned, retitled, undone and relinked after it
     await runMenu(page, "View", "Classic Interface");
     await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
     const classic = page.locator(".ws-media-classic");
-    await classic.getByText("1 items").waitFor();
+    await classic.getByText("1 item", { exact: true }).waitFor();
     await classic.getByTitle("Harbour — double-click or press Enter twice to open").click();
     await classic.getByRole("heading", { name: "Categories and image edits" }).waitFor();
     await page.waitForFunction(() => (document.querySelector(".media-preview__picture")?.naturalWidth ?? 0) === 240);

@@ -89,7 +89,9 @@ test("the shell shows the tree, its counts in both interfaces and every theme", 
 
     await runMenu(page, "View", "Classic Interface");
     await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
-    await page.locator(".status-counts", { hasText: `${stats.persons} people · ${stats.facts} facts · ${stats.master_sources} sources` }).waitFor();
+    const counted = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+    const counts = [counted(stats.persons, "person", "people"), counted(stats.facts, "fact", "facts"), counted(stats.master_sources, "source", "sources")];
+    await page.locator(".status-counts", { hasText: counts.join(" · ") }).waitFor();
     assert.ok(await page.getByRole("button", { name: /^↶ Undo \(\d+\)$/ }).isVisible());
     assert.equal(await page.getByRole("menuitemcheckbox", { name: /Compact Spacing/ }).count(), 0);
     await mainScreens(page, "classic-dark");

@@ -27,10 +27,11 @@ std::expected<std::int64_t, std::string> save_person(std::optional<std::int64_t>
 std::expected<std::int64_t, std::string> create_person(
     std::string given, std::string surname, std::string sex, std::optional<std::string> birth_date,
     std::optional<std::string> birth_place, std::optional<std::string> death_date,
-    std::optional<std::string> death_place, std::optional<std::string> note, AppState& state, const AppHandle& app) {
+    std::optional<std::string> death_place, std::optional<std::string> note, std::optional<std::string> suffix,
+    AppState& state, const AppHandle& app) {
   QVL_TRY(request, store::build_new_person({std::move(given), std::move(surname), std::move(sex), std::move(birth_date),
                                             std::move(birth_place), std::move(death_date), std::move(death_place),
-                                            std::move(note)}));
+                                            std::move(note), std::move(suffix)}));
   return edit_open_tree(state, app,
                         [&](store::TreeDocument& doc) { return store::create_person_standalone(doc, request); });
 }

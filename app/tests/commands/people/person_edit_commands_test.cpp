@@ -36,8 +36,27 @@ class PersonEditTest : public testing::CommandTest {
   std::vector<host::RecordedEvent> one_change() { return {main_tree_changed}; }
 };
 
+// A suffix typed after the slashed surname is the name's suffix; a blank
+// one leaves the name without.
+TEST_F(PersonEditTest, CreatePersonKeepsTheTypedSuffix) {
+  for (const auto& [typed, stored] :
+       std::initializer_list<std::pair<std::optional<std::string>, std::optional<std::string>>>{
+           {" Jr. ", "Jr."}, {"  ", std::nullopt}, {std::nullopt, std::nullopt}}) {
+    auto id = create_person("Jean", "Dupont", "M", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                            typed, state, app);
+    ASSERT_TRUE(id.has_value()) << id.error();
+    auto detail = store::load_person(doc(), *id);
+    ASSERT_TRUE(detail.has_value());
+    ASSERT_EQ(detail->names.size(), 1u);
+    EXPECT_EQ(detail->names[0].suffix, stored);
+    EXPECT_EQ(detail->names[0].surname, "Dupont");
+  }
+  EXPECT_EQ(newest_step(), "create_person|Add person");
+}
+
 TEST_F(PersonEditTest, CreatePersonWritesNameFactsAndNoteAsOneStep) {
-  auto id = create_person("  Anna ", "", "f", "1900", "Oslo, Norway", std::nullopt, std::nullopt, "A note", state, app);
+  auto id = create_person("  Anna ", "", "f", "1900", "Oslo, Norway", std::nullopt, std::nullopt, "A note",
+                          std::nullopt, state, app);
   ASSERT_TRUE(id.has_value()) << id.error();
   EXPECT_EQ(events(), one_change());
   EXPECT_EQ(newest_step(), "create_person|Add person");
@@ -72,13 +91,13 @@ TEST_F(PersonEditTest, CreatePersonChecksItsInputBeforeTheTree) {
       WindowScope scope("tree-1");
       expect_refused(before,
                      create_person(c.given, c.surname, "U", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
-                                   state, app),
+                                   std::nullopt, state, app),
                      *c.error ? c.error : "no tree is open");
     }
     if (*c.error)
       expect_refused(before,
                      create_person(c.given, c.surname, "U", c.birth, std::nullopt, c.death, std::nullopt, std::nullopt,
-                                   state, app),
+                                   std::nullopt, state, app),
                      c.error);
   }
 }
@@ -110,7 +129,7 @@ TEST_F(PersonEditTest, SexLettersAndTheQuickAdd) {
     expect_refused(before, create_person_quick("Kim", "", letter, state, app), "Sex must be one of: U, M, F, O.");
     expect_refused(before,
                    create_person("Kim", "", letter, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                 std::nullopt, state, app),
+                                 std::nullopt, std::nullopt, state, app),
                    "Sex must be one of: U, M, F, O.");
   }
 }

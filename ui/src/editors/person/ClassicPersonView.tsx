@@ -22,6 +22,7 @@ import { PersonTimeline } from "./PersonTimeline";
 import { DeckLayout, SplitLayout } from "../../kit/ResizableLayout";
 import { getPreference } from "../../prefs/store";
 import { placeForDisplay } from "../../geo/placeDisplay";
+import { factsInLifeOrder } from "../../persons/chronology";
 
 export interface ClassicPersonViewProps {
   person: EditedPerson | null;
@@ -81,7 +82,7 @@ function CoupleRows(props: {
       <tr className="group-row">
         <th colSpan={7}>{`Shared Facts with ${spouse.person.display_name || "(unnamed)"}`}</th>
       </tr>
-      {facts.map((fact) => props.row(fact, facts))}
+      {factsInLifeOrder(facts).map((fact) => props.row(fact, facts))}
       {data?.auto_reference != null && props.referenceRow(`rel-ref:${spouse.relationship_id}`, "Relationship ID", String(data.auto_reference))}
     </>
   );
@@ -322,7 +323,7 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
             <tr className="group-row">
               <th colSpan={7}>Individual Facts</th>
             </tr>
-            {person.facts.map((fact) => row(fact, person.facts))}
+            {factsInLifeOrder(person.facts).map((fact) => row(fact, person.facts))}
             {person.auto_reference != null && referenceRow("ref", "Person ID", String(person.auto_reference))}
             {person.spouses.map((spouse) => (
               <CoupleRows key={spouse.relationship_id} spouse={spouse} revision={revision} onLoaded={onCoupleLoaded} row={row} referenceRow={referenceRow} />

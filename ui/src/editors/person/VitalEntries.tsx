@@ -52,10 +52,11 @@ export function VitalEntries(props: VitalEntriesProps) {
 const trimmedOrNull = (text: string) => (text.trim() === "" ? null : text.trim());
 
 /** The arguments of `create_person` for a new person. */
-export function createPersonArgs(given: string, surname: string, sexCode: string, vitals: Vitals, note: string) {
+export function createPersonArgs(given: string, surname: string, sexCode: string, vitals: Vitals, note: string, suffix = "") {
   return {
     given: given.trim(),
     surname: surname.trim(),
+    ...(suffix.trim() ? { suffix: suffix.trim() } : {}),
     sex: sexCode,
     birthDate: trimmedOrNull(vitals.birthDate),
     birthPlace: trimmedOrNull(vitals.birthPlace),

@@ -68,8 +68,8 @@ export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelat
     if (!ready) return;
     const id = await action.run(() => {
       if (role === "unrelated") {
-        const { given, surname } = splitTypedName(first.name);
-        return invoke("create_person", createPersonArgs(given, surname, first.sex, vitals, note));
+        const { given, surname, suffix } = splitTypedName(first.name);
+        return invoke("create_person", createPersonArgs(given, surname, first.sex, vitals, note, suffix));
       }
       return invoke("attach_relative", { request: attachRequest(role, person!, entries) });
     });

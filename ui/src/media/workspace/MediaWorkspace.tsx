@@ -33,7 +33,7 @@ import { MediaGrid } from "./MediaGrid";
 import { MediaTile } from "./MediaTile";
 import { SlideshowDialog } from "./SlideshowDialog";
 import "./mediaWorkspace.css";
-import { formatCount } from "../../kit/counts";
+import { countOf, formatCount } from "../../kit/counts";
 
 export interface MediaWorkspaceProps {
   revision: number;
@@ -239,7 +239,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
           </div>
           <section ref={collectionCard} className="card media-classic__collection">
             <h3>Collection</h3>
-            <p className="media-count">{media.data === null ? countLine : `${formatCount(shown.length)} items`}</p>
+            <p className="media-count">{media.data === null ? countLine : countOf(shown.length, "item", "items")}</p>
             {collection}
           </section>
           <div ref={detailColumn} className="media-classic__detail">

@@ -4,6 +4,7 @@
 import { useState } from "react";
 import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
+import { countOf } from "../../kit/counts";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { formatDate } from "../../kit/dates";
@@ -79,7 +80,7 @@ export function FindDuplicatesDialog({ revision, onClose, onSelect, onChanged }:
       const result = (await invoke("merge_persons", { keep, duplicate })) as MergeResult;
       setPlan(null);
       setStatus(
-        `Merged person #${duplicate} into #${keep}. Moved ${result.moved_facts} facts, ${result.moved_notes} notes, and ${result.moved_citations} citations.`,
+        `Merged person #${duplicate} into #${keep}. Moved ${countOf(result.moved_facts, "fact", "facts")}, ${countOf(result.moved_notes, "note", "notes")}, and ${countOf(result.moved_citations, "citation", "citations")}.`,
       );
       pairs.refresh();
       onChanged();
@@ -97,7 +98,7 @@ export function FindDuplicatesDialog({ revision, onClose, onSelect, onChanged }:
       ) : (
         <>
           <p>
-            {list.length} possible duplicate pairs (similar names, birth within a year). Preview before merging; a merge can be undone.
+            {countOf(list.length, "possible duplicate pair", "possible duplicate pairs")} (similar names, birth within a year). Preview before merging; a merge can be undone.
           </p>
           <table className="duplicates">
             <thead>

@@ -30,6 +30,8 @@ import { FamilyLinkTable } from "../../editors/relatives/FamilyLinkTable";
 import { AddRelativeDialog } from "../../editors/relatives/AddRelativeDialog";
 import { shownAfterAdding, type RelativeRole } from "../../editors/relatives/attachRequest";
 import { PersonMedia } from "../../editors/media/PersonMedia";
+import { CitationEditorDialog } from "../../citations/CitationEditorDialog";
+import { chooseAndLinkMedia } from "../../panels/MediaPanel";
 import { NotesArea } from "../../notes/NotePanels";
 import { RecordAttachments } from "../../panels/RecordAttachments";
 import { ColorCodingButton } from "../workspace/ColorCodingButton";
@@ -156,6 +158,8 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   const action = useCommandAction(props.onChanged);
   // The record whose citation button takes the focus once its panel is open.
   const [citing, setCiting] = useState<EditSelection | null>(null);
+  // "Cite a source" opens the citation of the person as a whole at once.
+  const [citingPerson, setCitingPerson] = useState(false);
   const [editing, setEditing] = useState(false);
   const [selection, setSelection] = useState<EditSelection | null>(null);
   const [addingFact, setAddingFact] = useState(false);
@@ -174,6 +178,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
     setAddingFact(false);
     setShownSpouse(null);
     setCiting(null);
+    setCitingPerson(false);
   }, [detail.id]);
   // Runs after the reset above, so a request that arrives with its person holds.
   const { initialSpouse } = props;
@@ -477,7 +482,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             {footnotes.notes.length === 0 ? (
               <>
                 <p className="m-profile__empty">No sources cited yet.</p>
-                {!props.readOnly && <EditButton label="Cite a source" onClick={() => cite(citationChoices(detail.id, chronology)[0]!)} />}
+                {!props.readOnly && <EditButton label="Cite a source" onClick={() => setCitingPerson(true)} />}
               </>
             ) : (
               <ol className="m-profile-footnotes">
@@ -525,7 +530,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             ) : (
               <>
                 <ProfileMedia personId={detail.id} revision={revision} />
-                {!props.readOnly && <EditButton label="Add media" onClick={() => setEditing(true)} />}
+                {!props.readOnly && <EditButton label="Add media" onClick={() => void action.run(() => chooseAndLinkMedia({ kind: "person", id: detail.id }))} />}
               </>
             )}
           </Section>
@@ -558,6 +563,19 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
             setAddingFact(false);
             setEditing(true);
             setSelection(id);
+            props.onChanged();
+          }}
+        />
+      )}
+      {citingPerson && (
+        <CitationEditorDialog
+          title={`Add Source Citation for Name of ${name}`}
+          citation={null}
+          target={{ kind: "person", id: detail.id }}
+          revision={revision}
+          onClose={() => setCitingPerson(false)}
+          onSaved={() => {
+            setCitingPerson(false);
             props.onChanged();
           }}
         />

@@ -499,9 +499,10 @@ function ModernStage(props: StageProps) {
     const element = card.current;
     if (!area || !element) return;
     const bounds = area.getBoundingClientRect();
+    const inCanvas = (box: DOMRect) => ({ x: box.left - bounds.left, y: box.top - bounds.top, width: box.width, height: box.height });
     const box = area.querySelector(".tree-node.selected")?.getBoundingClientRect();
-    const selected = box ? { x: box.left - bounds.left, y: box.top - bounds.top, width: box.width, height: box.height } : null;
-    setCorner(summaryCorner(bounds, { width: element.offsetWidth, height: element.offsetHeight }, selected));
+    const boxes = [...area.querySelectorAll(".tree-node:not(.tree-slot)")].map((node) => inCanvas(node.getBoundingClientRect()));
+    setCorner(summaryCorner(bounds, { width: element.offsetWidth, height: element.offsetHeight }, box ? inCanvas(box) : null, boxes));
   };
   const placeLater = useRef<ReturnType<typeof setTimeout> | null>(null);
   const placeAfter = (delay: number) => {

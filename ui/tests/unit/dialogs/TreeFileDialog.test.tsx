@@ -44,6 +44,13 @@ describe("the tree file dialog", () => {
     expect(backend.callsOf("default_tree_path")).toHaveLength(2);
   });
 
+  it("names the default tree location of this system, and no other system", () => {
+    open("new");
+    const text = document.body.textContent ?? "";
+    expect(text).toContain("Defaults to the default tree location (Quorvel Trees in your home folder, unless changed in Tools → Options…)");
+    expect(text).not.toMatch(/Windows|Documents\/Quorvel/);
+  });
+
   it("creates the tree with the trimmed path and name and hands back its information", async () => {
     const onOpened = open("new", { new_tree: () => smith });
     fireEvent.change(screen.getByRole("textbox", { name: "Tree name" }), { target: { value: "  Smith " } });

@@ -108,13 +108,13 @@ describe("Edit Relationship", () => {
 });
 
 describe("Edit Relationship's media", () => {
-  it("links a chosen file to the couple and unlinks it only after the question", async () => {
+  it("links a file chosen with New at once, a typed one with Link, and unlinks only after the question", async () => {
     const fake = fakeTree();
     const linked: { id: number; file_name: string; caption: string | null; exists: boolean }[] = [];
     fake.handle("choose_path", () => "/home/anna/wedding.png");
-    fake.handle("media_add", () => {
-      linked.push({ id: 40, file_name: "media/wedding.png", caption: null, exists: true });
-      return linked[0];
+    fake.handle("media_add", ({ sourcePath }) => {
+      linked.push({ id: 40 + linked.length, file_name: `media/${String(sourcePath).split("/").pop()}`, caption: null, exists: true });
+      return linked.at(-1);
     });
     fake.handle("media_for", () => [...linked]);
     fake.handle("media_remove_link", () => null);
@@ -123,10 +123,13 @@ describe("Edit Relationship's media", () => {
     fireEvent.click(await screen.findByRole("tab", { name: "Media" }));
     screen.getByText("Click the New button to add media for this relationship.");
     fireEvent.click(screen.getByRole("button", { name: "New…" }));
-    const field = screen.getByRole("textbox", { name: "Media file for this relationship" });
-    await waitFor(() => expect(field).toHaveProperty("value", "/home/anna/wedding.png"));
-    fireEvent.click(screen.getByRole("button", { name: "Link" }));
     await waitFor(() => expect(fake.callsOf("media_add")).toEqual([{ sourcePath: "/home/anna/wedding.png", target: { kind: "relationship", id: 9 }, caption: null }]));
+    const field = screen.getByRole("textbox", { name: "Media file for this relationship" });
+    fireEvent.change(field, { target: { value: " /home/anna/church.jpg " } });
+    fireEvent.click(screen.getByRole("button", { name: "Link" }));
+    await waitFor(() => expect(fake.callsOf("media_add")).toHaveLength(2));
+    expect(fake.callsOf("media_add")[1]).toEqual({ sourcePath: "/home/anna/church.jpg", target: { kind: "relationship", id: 9 }, caption: null });
+    await waitFor(() => expect(field).toHaveProperty("value", ""));
     const unlink = await screen.findByRole("button", { name: "Unlink media/wedding.png from this relationship" });
     expect(screen.getByRole("columnheader", { name: "Relationship media" })).toBeTruthy();
     fireEvent.click(unlink);

@@ -159,6 +159,21 @@ describe("the dialogs that create persons", () => {
     ]);
   });
 
+  it.each([
+    ["Jean /Dupont/ Jr.", { given: "Jean", surname: "Dupont", suffix: "Jr." }],
+    ["Jean /de la Fontaine/", { given: "Jean", surname: "de la Fontaine" }],
+    ["Marie Thérèse de la Tour", { given: "Marie Thérèse", surname: "de la Tour" }],
+  ])("adds the unrelated person %s with the name parts typed", async (typed, parts) => {
+    const backend = installFakeBackend({ list_persons: () => [], create_person: () => 46 });
+    const onCreated = vi.fn();
+    render(<AddRelativeDialog role="unrelated" person={null} onClose={() => {}} onCreated={onCreated} />);
+    fireEvent.change(screen.getByLabelText("Name (given surname)"), { target: { value: typed } });
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(46));
+    const sent = backend.callsOf("create_person")[0]!;
+    expect({ given: sent.given, surname: sent.surname, ...(sent.suffix === undefined ? {} : { suffix: sent.suffix }) }).toEqual(parts);
+  });
+
   it("keeps OK disabled while a date is being checked or was refused, and sends the date once it is accepted", async () => {
     const answer = deferred<unknown>();
     const backend = installFakeBackend({

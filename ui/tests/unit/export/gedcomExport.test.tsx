@@ -34,9 +34,9 @@ describe("GEDCOM export choices", () => {
 
   it("words the preview and the result with the back end's warnings, and toggles chosen persons", () => {
     expect(previewLine({ individuals: 3, families: 1, sources: 0, warnings: ["2 notes are private."] })).toBe(
-      "Will export 3 people, 1 families and 0 sources. 2 notes are private.",
+      "Will export 3 people, 1 family and 0 sources. 2 notes are private.",
     );
-    expect(exportedLine({ individuals: 3, families: 1, sources: 0, path: "/t/out.ged" }, "/t/typed.ged")).toBe("Exported 3 people and 1 families to /t/out.ged.");
+    expect(exportedLine({ individuals: 3, families: 1, sources: 0, path: "/t/out.ged" }, "/t/typed.ged")).toBe("Exported 3 people and 1 family to /t/out.ged.");
     expect(previewLine({ individuals: 4683, families: 1520, sources: 12 })).toBe("Will export 4,683 people, 1,520 families and 12 sources.");
     expect(toggled(toggled([1, 2], 3), 1)).toEqual([2, 3]);
   });
@@ -61,10 +61,10 @@ describe("the GEDCOM export screen", () => {
 
     fireEvent.click(screen.getByLabelText("Selected individuals"));
     expect(screen.getByText("1 chosen. Also include:")).toBeTruthy();
-    expect(await screen.findByText("Will export 1 people, 0 families and 0 sources.")).toBeTruthy();
+    expect(await screen.findByText("Will export 1 person, 0 families and 0 sources.")).toBeTruthy();
     fireEvent.change(path, { target: { value: " /trees/exports/ada.ged " } });
     fireEvent.click(exportButton);
-    expect(await screen.findByText("Exported 1 people and 0 families to /trees/exports/ada.ged.")).toBeTruthy();
+    expect(await screen.findByText("Exported 1 person and 0 families to /trees/exports/ada.ged.")).toBeTruthy();
     expect(backend.callsOf("export_gedcom")).toEqual([
       {
         path: "/trees/exports/ada.ged",

@@ -102,6 +102,24 @@ describe("the menu model", () => {
     expect(item(recent, "recent-clear").disabled).toBe(false);
   });
 
+  it("tells recent trees of the same name apart by their paths", () => {
+    const ctx = context({
+      recentTrees: [
+        { path: "/t/Whitaker restored.qvl", name: "Whitaker Family", exists: true },
+        { path: "/t/Whitaker.qvl", name: "Whitaker Family", exists: true },
+        { path: "/t/Old Whitaker.qvl", name: "Whitaker Family", exists: false },
+        { path: "/t/Smith.qvl", name: "Smith", exists: true },
+      ],
+    });
+    const recent = item(buildMenuModel(ctx)[0]!.items, "open-recent").submenu!;
+    expect(recent.slice(0, 4).map((entry) => (entry === "separator" ? entry : [entry.label, entry.note]))).toEqual([
+      ["Whitaker Family", "— /t/Whitaker restored.qvl"],
+      ["Whitaker Family", "— /t/Whitaker.qvl"],
+      ["Whitaker Family", "— file not found"],
+      ["Smith", undefined],
+    ]);
+  });
+
   it("says when there is no recent tree", () => {
     const recent = item(buildMenuModel(context())[0]!.items, "open-recent").submenu!;
     expect(labels(recent)).toEqual(["No recent trees", "—", "Clear Menu"]);

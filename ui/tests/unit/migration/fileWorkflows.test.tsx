@@ -86,7 +86,7 @@ describe("the file workflow dialogs", () => {
     fireEvent.click(merge);
     const result = await screen.findByRole("status");
     expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged", mediaOutsideFolder: false }]);
-    expect(within(result).getByText("Merged 3 people, 1 families, 2 sources and 4 notes.")).toBeTruthy();
+    expect(within(result).getByText("Merged 3 people, 1 family, 2 sources and 4 notes.")).toBeTruthy();
     expect(within(result).getByText("120 items could not be imported")).toBeTruthy();
     expect(within(result).getAllByRole("listitem", { hidden: true })).toHaveLength(50);
     expect(screen.queryByText("Back up first?")).toBeNull();
@@ -118,7 +118,7 @@ describe("the file workflow dialogs", () => {
     expect(backend.callsOf("merge_gedcom")).toEqual([]);
     ask.mockReturnValue(true);
     fireEvent.click(screen.getByRole("button", { name: "Merge" }));
-    expect(await screen.findByText("Merged 1 people, 0 families, 0 sources and 0 notes.")).toBeTruthy();
+    expect(await screen.findByText("Merged 1 person, 0 families, 0 sources and 0 notes.")).toBeTruthy();
     expect(backend.callsOf("merge_gedcom")).toEqual([{ path: "/in/more.ged", mediaOutsideFolder: false }]);
     ask.mockRestore();
   });

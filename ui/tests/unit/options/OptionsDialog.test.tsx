@@ -113,6 +113,12 @@ describe("the options dialog", () => {
     expect(backend.callsOf("set_user_preferences")).toEqual([]);
   });
 
+  it("names the default tree location of this system, and no other system", async () => {
+    render(<OptionsDialog treeOpen={false} onSaved={() => {}} onClose={() => {}} />);
+    expect(await screen.findByText("New trees, Save As and Open start here. Empty: Quorvel Trees in your home folder.")).toBeTruthy();
+    expect(document.body.textContent).not.toMatch(/Windows/);
+  });
+
   it("offers no update check in a build without the update service", async () => {
     updateService.UPDATES_BUILT = false;
     render(<OptionsDialog treeOpen={false} onSaved={() => {}} onClose={() => {}} />);

@@ -171,6 +171,28 @@ describe("the ranking and the save decision", () => {
     expect(await locatePlace(american, knowing([], [american]))).toMatchObject({ confident: false, saveable: false });
   });
 
+  it("keeps an old province for review when the index knows only a commune of its name", async () => {
+    // The tree uses Anjou as an area ("Angers, Anjou, France"); the index
+    // knows one Anjou, a commune in Isère. The persons' French places agree
+    // on the country only, which tells the province from the commune no more
+    // than it does for any French commune.
+    const row = (label: string) => ({ label, latitude: 45.35, longitude: 4.88, country_code: "FR", exact: false, approximate: false });
+    installFakeBackend({ local_place_search: () => [row("Anjou, Isère, Auvergne-Rhône-Alpes, France")] });
+    const anjou: PlaceRecord = { id: 1, name: "Anjou", latitude: null, longitude: null, hierarchy: [], country_code: null };
+    const angers = { ...anjou, id: 2, name: "Angers, Anjou, France" };
+    const vienne = { ...anjou, id: 3, name: "Vienne, Isère, France" };
+    const knowing = (others: PlaceRecord[]): TreeKnowledge => {
+      const tree = [anjou, angers, ...others];
+      return { jurisdictions: treeJurisdictions(tree), context: placeContexts(tree, tree.map((each) => ({ person_id: 1, fact_place: each.name }))) };
+    };
+    expect(await locatePlace(anjou, knowing([]))).toMatchObject({ confident: false, saveable: false });
+    // A place of the same persons in Isère names the commune's own division.
+    expect(await locatePlace(anjou, knowing([vienne]))).toMatchObject({ saveable: true });
+    // A bare name the tree never uses as an area is still a town.
+    const knowingTown: TreeKnowledge = { jurisdictions: treeJurisdictions([anjou, vienne]), context: placeContexts([anjou, vienne], [anjou, vienne].map((each) => ({ person_id: 1, fact_place: each.name }))) };
+    expect(await locatePlace(anjou, knowingTown)).toMatchObject({ saveable: true });
+  });
+
   it("saves a confident built-in match only when the index gave exactly one", async () => {
     const row = (label: string, code: string) => ({ label, latitude: 50, longitude: 8, country_code: code, exact: false, approximate: false });
     installFakeBackend({ local_place_search: () => [row("Mainz, Germany", "DE")] });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildChronology, dateOrder, lifetimeSpan, yearQualifier, type ChronologyFact } from "../../../src/persons/chronology";
+import { buildChronology, dateOrder, factsInLifeOrder, lifetimeSpan, yearQualifier, type ChronologyFact } from "../../../src/persons/chronology";
 import { footnoteKeys, numberFootnotes } from "../../../src/people/profile/footnotes";
 
 const fact = (id: number, tag: string, display: string | null, extra: Partial<ChronologyFact> = {}): ChronologyFact => ({
@@ -155,5 +155,23 @@ describe("citationChoices", () => {
       ["Residence · 1850 (2)", 2],
       ["Occupation", 3],
     ]);
+  });
+});
+
+describe("factsInLifeOrder", () => {
+  // The tree stores a phrase date without a sort key, so the stored order
+  // puts such a birth after the death.
+  it.each([
+    ["a birth with a phrase date", "(about Christmas 1825)"],
+    ["a birth with an interpreted date", "INT 1825 (Christmas)"],
+    ["a birth with a phrase and no year", "(before her brother)"],
+  ])("puts %s before the baptism and death that follow it", (_, birth) => {
+    const facts = [fact(2, "BAPM", "8 Jan 1826"), fact(3, "DEAT", "1870"), fact(4, "OCCU", null), fact(1, "BIRT", birth)];
+    expect(factsInLifeOrder(facts).map((each) => each.tag)).toEqual(["BIRT", "BAPM", "DEAT", "OCCU"]);
+  });
+
+  it("keeps a vital fact's alternates right after it", () => {
+    const facts = [fact(1, "BIRT", "1825", { preferred: true }), fact(2, "DEAT", "1870"), fact(3, "BIRT", "1826")];
+    expect(factsInLifeOrder(facts).map((each) => each.id)).toEqual([1, 3, 2]);
   });
 });

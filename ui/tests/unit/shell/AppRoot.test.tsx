@@ -68,9 +68,9 @@ describe("the application root", () => {
     expect(screen.getByRole("button", { name: "Smith, tree menu" })).toBeTruthy();
   });
 
-  it("writes counts the classic way in the classic interface", async () => {
+  it("writes counts that agree with their numbers in the classic interface too", async () => {
     start({ "general.interface": "classic" });
-    await waitFor(() => expect(screen.getByText("1 people · 2 facts · 0 sources")).toBeTruthy());
+    await waitFor(() => expect(screen.getByText("1 person · 2 facts · 0 sources")).toBeTruthy());
     expect(await screen.findByRole("button", { name: "↶ Undo (2)" })).toBeTruthy();
   });
 
@@ -85,6 +85,36 @@ describe("the application root", () => {
     fireEvent.click(screen.getByRole("button", { name: "Undo (2)" }));
     await waitFor(() => expect(status()).toBe("Nothing to undo"));
     expect(backend.callsOf("undo")).toHaveLength(2);
+  });
+
+  it("confirms an edit in the status by its label once the tree says it changed, and leaves undo's own words", async () => {
+    const log = [{ id: 4, timestamp: "2026-01-02 10:00:00", action: "create_person", label: "Add person", person_id: 1, person_name: "Ada" }];
+    start();
+    backend.handle("change_log", () => log.slice(-1));
+    await waitFor(() => expect(status()).toBe("Opened /t/Smith.qvl"));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(0));
+    log.push({ ...log[0]!, id: 5, action: "add_fact", label: "Add fact" });
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(status()).toBe("Saved: Add fact"));
+    backend.answer("undo", "Add fact");
+    fireEvent.click(screen.getByRole("button", { name: "Undo (2)" }));
+    log.push({ ...log[0]!, id: 6, action: "undo", label: "Add fact" });
+    await waitFor(() => expect(status()).toBe("Undid: Add fact"));
+    const asked = backend.callsOf("change_log").length;
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(asked));
+    await act(() => new Promise((settled) => setTimeout(settled, 20)));
+    expect(status()).toBe("Undid: Add fact");
+  });
+
+  it("confirms the first edit of a tree whose log was empty", async () => {
+    const log: { id: number; timestamp: string; action: string; label: string; person_id: null; person_name: string }[] = [];
+    start();
+    backend.handle("change_log", () => log.slice(-1));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(0));
+    log.push({ id: 1, timestamp: "2026-01-02 10:00:00", action: "workspace", label: "Edit place", person_id: null, person_name: "" });
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(status()).toBe("Saved: Edit place"));
   });
 
   it("disables undo and redo when the history is empty", async () => {

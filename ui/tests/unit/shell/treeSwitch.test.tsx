@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
-import type { TreeInfo } from "../../../src/api/windowTree";
+import { windowTree, type TreeInfo } from "../../../src/api/windowTree";
 import { autoLocationState } from "../../../src/geo/locationMatch";
 import { autoState, markLookedUp, recordAutoState, wasLookedUp } from "../../../src/places/autoLocation";
 import { AppRoot } from "../../../src/shell/AppRoot";
@@ -81,12 +81,16 @@ describe("showing another tree", () => {
     expect(region("Media")).toBeTruthy();
   });
 
-  it("keeps the workspace and selects nobody in an empty tree", async () => {
-    start({}, { ...smith, stats: { ...stats, persons: 0 } });
-    await screen.findByTitle("/t/Smith.qvl");
-    await waitFor(() => expect(backend.callsOf("history_depth").length).toBeGreaterThan(0));
-    expect(region("Plan")).toBeTruthy();
-    expect(backend.callsOf("get_person")).toHaveLength(0);
+  it.each(["tree", "person"])("opens an empty tree on People, with its prompt for the first person, from the %s subview", async (subview) => {
+    start({ ui_setting_get: ({ name }) => (name === "view.last" ? LAST_VIEW : name === "view.people_subview" ? subview : null) });
+    await selected(12);
+    expect(region("Sources")).toBeTruthy();
+    backend.handle("tree_info", () => ({ ...smith, path: "/t/New.qvl", tree_id: "n1", stats: { ...stats, persons: 0 } }));
+    const asked = backend.callsOf("get_person").length;
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(region("People")).toBeTruthy());
+    expect(await screen.findByRole("button", { name: "Add the first person" })).toBeTruthy();
+    expect(backend.callsOf("get_person")).toHaveLength(asked);
   });
 
   it("writes the workspace and person shown as the last view, a moment later", async () => {
@@ -145,6 +149,19 @@ describe("persons that go away", () => {
     const calls = backend.callsOf("get_person").length;
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(backend.callsOf("get_person")).toHaveLength(calls);
+  });
+
+  it("lists the people opened before under “Continue with” at the next start of the tree", async () => {
+    await visitTwo();
+    await waitFor(() => expect(localStorage.getItem("quorvel.recentPeople.a1")).toContain("Person 13"));
+    cleanup();
+    windowTree.switchTo(null);
+    start({});
+    await selected(12);
+    fireEvent.keyDown(window, { key: "1", code: "Digit1", ctrlKey: true });
+    const continueWith = (await screen.findByText("Continue with")).parentElement!;
+    await waitFor(() => expect(continueWith.textContent).toContain("Person 13"));
+    expect(continueWith.textContent).toContain("Person 12");
   });
 
   it("selects the home person when nothing of the history is left", async () => {

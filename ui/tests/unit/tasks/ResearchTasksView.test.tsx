@@ -143,6 +143,20 @@ describe("the classic research tasks", () => {
 });
 
 describe("the task view rules", () => {
+  it("draws a tree-wide task's “General” plainly and only a deleted record's label struck through", async () => {
+    const task = (id: number, target: ResearchTask["target"]) => ({ id, text: `Task ${id}`, target, priority: 1, due_date: null, complete: false, category: 0 });
+    installFakeBackend({
+      list_tasks: () => [task(1, null), task(2, { kind: "place", id: 3 })],
+      resolve_targets: () => [{ target: { kind: "place", id: 3 }, label: "Oakford", person_id: null, source_id: null, workspace: null, exists: false }],
+      list_tags: () => [],
+      tags_for: () => [],
+    });
+    render(<ResearchTasksView personId={null} personName={null} revision={1} />);
+    const general = await screen.findByText("General");
+    const gone = await screen.findByText("Oakford");
+    expect([general.className, gone.className]).toEqual(["task-target", "task-target is-deleted"]);
+  });
+
   it("falls back to all tasks without a person and sends each filter as a number", () => {
     const choice = { scope: "person", status: "any", priority: "3", category: "" } as const;
     expect(taskFilter(choice, null)).toEqual({ priority: 3 });

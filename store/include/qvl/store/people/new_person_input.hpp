@@ -23,6 +23,7 @@ struct NewPersonFields {
   std::optional<std::string> death_date;   //!< death date as typed
   std::optional<std::string> death_place;  //!< death place as typed
   std::optional<std::string> note;         //!< note text, kept unchanged
+  std::optional<std::string> suffix;       //!< name suffix as typed ("Jr.")
 };
 
 //! A typed place in its normal form: its parts joined by ", ". An absent
@@ -37,11 +38,10 @@ struct NewPersonFields {
 [[nodiscard]] std::expected<core::Sex, std::string> checked_sex(std::string_view letter);
 
 //! The checked Add Person request: one name from the trimmed given name and
-//! surname, the sex from its letter (refused as `checked_sex` refuses), not private, dates in their display
-//! form, places normalized, the note unchanged. Fails with "Enter at least a
-//! given name or a surname" when both names are blank, else with the first
-//! refused date or place (birth date, death date, birth place, death place),
-//! else with the date-order message when the death precedes the birth.
+//! surname (with the trimmed suffix, when one is not blank), the sex from its letter (refused as `checked_sex`
+//! refuses), not private, dates in their display form, places normalized, the note unchanged. Fails with "Enter at
+//! least a given name or a surname" when both names are blank, else with the first refused date or place (birth date,
+//! death date, birth place, death place), else with the date-order message when the death precedes the birth.
 [[nodiscard]] std::expected<NewPerson, std::string> build_new_person(const NewPersonFields& fields);
 
 }  // namespace qvl::store

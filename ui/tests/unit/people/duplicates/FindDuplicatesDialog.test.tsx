@@ -41,7 +41,7 @@ describe("the duplicate finder", () => {
     const onSelect = vi.fn();
     render(<FindDuplicatesDialog revision={1} onClose={() => {}} onSelect={onSelect} onChanged={onChanged} />);
     expect(await screen.findByText("±1 year")).toBeTruthy();
-    expect(screen.getByText(/^1 possible duplicate pairs/)).toBeTruthy();
+    expect(screen.getByText(/^1 possible duplicate pair \(/)).toBeTruthy();
     // Two persons of one name are told apart by their ids and dates.
     expect(screen.getByText("#4 · b. 1815")).toBeTruthy();
     expect(screen.getByText("#9 · b. 1816")).toBeTruthy();
@@ -54,7 +54,7 @@ describe("the duplicate finder", () => {
     expect(backend.callsOf("merge_preview")).toEqual([{ keep: 4, duplicate: 9 }]);
 
     fireEvent.click(screen.getByRole("button", { name: "Merge" }));
-    expect(await screen.findByText("Merged person #9 into #4. Moved 2 facts, 1 notes, and 2 citations.")).toBeTruthy();
+    expect(await screen.findByText("Merged person #9 into #4. Moved 2 facts, 1 note, and 2 citations.")).toBeTruthy();
     expect(backend.callsOf("merge_persons")).toEqual([{ keep: 4, duplicate: 9 }]);
     expect(onChanged).toHaveBeenCalledTimes(1);
     expect(await screen.findByText("No likely duplicates found.")).toBeTruthy();

@@ -221,6 +221,38 @@ describe("the summary card's corner", () => {
   });
 });
 
+describe("the summary card beside a pedigree", () => {
+  // A four-generation pedigree on the canvas of a 1440 × 900 window: the
+  // selected root at the left middle, the eight great-grandparents in a
+  // column down the right edge.
+  const canvas = { width: 1140, height: 700 };
+  const card = { width: 320, height: 250 };
+  const column = (x: number, count: number): Rect[] =>
+    Array.from({ length: count }, (_, index) => ({ x, y: ((index + 0.5) * canvas.height) / count - 30, width: 180, height: 60 }));
+  const root = column(40, 1)[0]!;
+  const boxes = [root, ...column(360, 2), ...column(640, 4), ...column(920, 8)];
+  const covers = (corner: ReturnType<typeof summaryCorner>, shown: readonly Rect[]) => {
+    const placed = cornerRect(corner, canvas, card);
+    return shown.some((box) => placed.x < box.x + box.width && box.x < placed.x + placed.width && placed.y < box.y + box.height && box.y < placed.y + placed.height);
+  };
+
+  it("takes a corner that hides no generation when one is free", () => {
+    const corner = summaryCorner(canvas, card, root, boxes);
+    expect(covers(corner, boxes)).toBe(false);
+    expect(corner).toBe("left");
+  });
+
+  it("hides the fewest boxes, never the selected one, when every corner covers some", () => {
+    // Two columns of children below the root fill the bottom left (six
+    // boxes); the top right holds five boxes, the bottom right six.
+    const children = [...column(40, 8), ...column(170, 8)].filter((box) => box.y > 400);
+    const everywhere = [...boxes, ...children, { x: 920, y: 600, width: 180, height: 60 }];
+    expect(summaryCorner(canvas, card, root, everywhere)).toBe("top");
+    const selected = boxes[boxes.length - 1]!;
+    expect(covers(summaryCorner(canvas, card, selected, everywhere), [selected])).toBe(false);
+  });
+});
+
 describe("the usage table", () => {
   it("names the person, the supported record and the certainty, and unlinks a row", () => {
     const onUnlink = vi.fn();

@@ -31,11 +31,14 @@ inline constexpr std::int64_t max_unconfirmed_person_links = 25;
                                                                    const AppHandle& app);
 
 //! The Add Person form. Its texts are checked before the tree is taken, so
-//! their messages come before "no tree is open". Answers the new id.
+//! their messages come before "no tree is open". `suffix` is the name's
+//! suffix, typed after the slashed surname ("Jean /Dupont/ Jr."). Answers
+//! the new id.
 [[nodiscard]] std::expected<std::int64_t, std::string> create_person(
     std::string given, std::string surname, std::string sex, std::optional<std::string> birth_date,
     std::optional<std::string> birth_place, std::optional<std::string> death_date,
-    std::optional<std::string> death_place, std::optional<std::string> note, AppState& state, const AppHandle& app);
+    std::optional<std::string> death_place, std::optional<std::string> note, std::optional<std::string> suffix,
+    AppState& state, const AppHandle& app);
 
 //! A person from a name alone; two blank name parts give a person without
 //! any name. Answers the new id.
