@@ -27,18 +27,9 @@ namespace {
 constexpr std::string_view death_couples =
     "person1_id IS NOT NULL AND person2_id IS NOT NULL AND (person1_id=?1 OR person2_id=?1)";
 
-// The persons a fact edit affects: the person owning the fact, or the
-// partners of the couple owning it, so the change log names whose marriage
-// (or other shared fact) it was.
-[[nodiscard]] std::expected<std::vector<std::int64_t>, StoreError> affected_of(TreeDocument& doc,
-                                                                               const LinkTarget& owner) {
-  if (owner.kind == core::TargetKind::Person) return std::vector<std::int64_t>{owner.id};
-  if (owner.kind != core::TargetKind::Relationship) return std::vector<std::int64_t>{};
-  return query_id_column(doc,
-                         "SELECT partner FROM (SELECT person1_id AS partner, 1 AS slot FROM relationship WHERE id=?1 "
-                         "UNION ALL SELECT person2_id, 2 FROM relationship WHERE id=?1) WHERE partner IS NOT NULL "
-                         "ORDER BY slot",
-                         {owner.id});
+std::vector<std::int64_t> affected_of(const LinkTarget& owner) {
+  if (owner.kind == core::TargetKind::Person) return {owner.id};
+  return {};
 }
 
 bool blank(const std::optional<std::string>& text) { return !text || core::trim_white_space(*text).empty(); }
@@ -132,8 +123,7 @@ std::expected<std::int64_t, StoreError> add_fact_edit(TreeDocument& doc, const F
     QVL_TRY(id, insert_fact(d, input));
     if (input.owner.kind == core::TargetKind::Person) QVL_CHECK(refresh_person_summary(d, input.owner.id));
     QVL_TRY(after, fact_group_snapshot(d, input.owner, input.tag));
-    QVL_TRY(affected, affected_of(d, input.owner));
-    QVL_CHECK(record_operation(d, "add_fact", "Add fact", affected, before, after));
+    QVL_CHECK(record_operation(d, "add_fact", "Add fact", affected_of(input.owner), before, after));
     return id;
   });
 }
@@ -148,8 +138,7 @@ std::expected<void, StoreError> update_fact_edit(TreeDocument& doc, std::int64_t
     QVL_CHECK(update_fact_row(d, fact_id, input));
     QVL_CHECK(reassert_preferred_fact(d, owner, fact_id));
     QVL_TRY(after, update_snapshot(d, owner, old_tag, input.tag));
-    QVL_TRY(affected, affected_of(d, owner));
-    return record_genealogy_edit(d, "update_fact", "Edit fact", affected, before, after);
+    return record_genealogy_edit(d, "update_fact", "Edit fact", affected_of(owner), before, after);
   });
 }
 
@@ -164,8 +153,7 @@ std::expected<void, StoreError> delete_fact_edit(TreeDocument& doc, std::int64_t
     QVL_CHECK(snapshot_attachments(before, d, target, record_attachment_tables));
     QVL_CHECK(delete_fact_row(d, fact_id));
     QVL_TRY(after, reread_snapshot(d, before));
-    QVL_TRY(affected, affected_of(d, owner));
-    return record_operation(d, "delete_fact", "Delete fact", affected, before, after);
+    return record_operation(d, "delete_fact", "Delete fact", affected_of(owner), before, after);
   });
 }
 
@@ -176,8 +164,7 @@ std::expected<void, StoreError> prefer_fact_edit(TreeDocument& doc, std::int64_t
     QVL_TRY(before, fact_group_snapshot(d, owner, tag));
     QVL_CHECK(set_preferred_fact_row(d, fact_id));
     QVL_TRY(after, fact_group_snapshot(d, owner, tag));
-    QVL_TRY(affected, affected_of(d, owner));
-    return record_operation(d, "prefer_fact", "Make preferred fact", affected, before, after);
+    return record_operation(d, "prefer_fact", "Make preferred fact", affected_of(owner), before, after);
   });
 }
 

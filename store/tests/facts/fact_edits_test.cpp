@@ -9,7 +9,6 @@
 
 #include "history/history_fixture.hpp"
 #include "qvl/store/attachments/note.hpp"
-#include "qvl/store/history/change_log.hpp"
 #include "qvl/store/people/person_edits.hpp"
 
 namespace qvl::store {
@@ -109,26 +108,6 @@ TEST_F(FactEditsTest, DeathEndsOnlyOngoingCouplesWithBothPartners) {
   ok(undo_step(doc()));
   ok(save_death_fact_edit(doc(), std::nullopt, input("DEAT", " ")));
   EXPECT_EQ(newest_step(doc()), "add_fact|Add fact");
-}
-
-// A couple's fact names its partners, so the change log says whose marriage
-// was added, changed, made preferred or deleted.
-TEST_F(FactEditsTest, ACouplesFactEditAffectsItsPartners) {
-  FactInput marriage = input("MARR", "1925");
-  marriage.owner = {core::TargetKind::Relationship, couple};
-  const std::int64_t id = ok(add_fact_edit(doc(), marriage));
-  ok(update_fact_edit(doc(), id, marriage));
-  ok(prefer_fact_edit(doc(), id));
-  ok(delete_fact_edit(doc(), id));
-  const std::string partners = "[" + std::to_string(anna) + "," + std::to_string(bert) + "]";
-  EXPECT_EQ(scalar("SELECT group_concat(affected, ' ') FROM (SELECT affected FROM op_history ORDER BY seq)"),
-            partners + " " + partners + " " + partners + " " + partners);
-  auto page = ok(change_log_page(doc(), 4, 0));
-  ASSERT_EQ(page.size(), 4u);
-  for (const ChangeLogEntry& entry : page) {
-    EXPECT_EQ(entry.person_id, anna) << entry.label;
-    EXPECT_EQ(entry.person_name, "Anna Berg") << entry.label;
-  }
 }
 
 TEST_F(FactEditsTest, RefusalsLeaveTreeAndHistoryUnchanged) {
