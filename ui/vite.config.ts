@@ -37,7 +37,7 @@ export default defineConfig({
   test: {
     // A test's own limit, not a speed goal: a busy two-core CI machine
     // takes seconds to build a page in jsdom.
-    testTimeout: 30_000,
+    testTimeout: 90_000,
     // Most files share one page per worker instead of building one each: a
     // jsdom page costs more than most files' tests, and the setup file
     // resets what files could otherwise pass on. The files listed as

@@ -9,7 +9,7 @@ import { clearTreePreferences, initPreferences } from "../../src/prefs/store";
 // A busy two-core machine (or one shared with parallel builds) can take
 // seconds to show what a test waits for, most in the files that draw
 // thousands of rows; a wrong page still fails, only later.
-configure({ asyncUtilTimeout: 15_000 });
+configure({ asyncUtilTimeout: 30_000 });
 
 beforeEach(() => {
   localStorage.clear();
