@@ -226,13 +226,22 @@ function overlappingStarts(spans: readonly Span[], axis: PosterAxis, origin: num
   const placed = spans
     .filter((span) => (span.end - span.start) * axis.scale <= axis.pitch - 2 * SEAM_GAP)
     .map((span): [number, number] => [origin + span.start * axis.scale - SEAM_GAP, origin + span.end * axis.scale + SEAM_GAP]);
-  const end = origin + axis.length * axis.scale + axis.trail;
+  return pageStartsAvoiding(placed, axis.pitch, origin + axis.length * axis.scale + axis.trail);
+}
+
+/**
+ * Where pages `pitch` long that cover 0 to `end` begin: each at the edge of
+ * the one before it, or earlier, at the start of the first of the stretches
+ * (from, to) that edge would cut, when that page shows again no more than a
+ * share of the one before.
+ */
+export function pageStartsAvoiding(stretches: readonly (readonly [number, number])[], pitch: number, end: number): number[] {
   const starts = [0];
-  for (let start = 0; start + axis.pitch < end - ROUNDING; ) {
-    const edge = start + axis.pitch;
+  for (let start = 0; start + pitch < end - ROUNDING; ) {
+    const edge = start + pitch;
     let next = edge;
-    for (const [from, to] of placed) if (from < edge && edge < to && from < next) next = from;
-    if (next < start + axis.pitch * (1 - SEAM_OVERLAP)) next = edge;
+    for (const [from, to] of stretches) if (from < edge && edge < to && from < next) next = from;
+    if (next < start + pitch * (1 - SEAM_OVERLAP)) next = edge;
     starts.push(next);
     start = next;
   }
