@@ -7,6 +7,7 @@
 
 import { escapeSvg, svgNumber } from "./drawing/svgText";
 import { measureText } from "./engine/textMeasure";
+import { pageStartsAvoiding } from "./engine/paginateChart";
 import { boundsOf, type Layout, type LayoutNode, type Rect } from "./layoutTypes";
 import { currentYear, presumedLiving } from "../reports/livingRule";
 import type { AncestorNode, DescendantNode, PersonSummary } from "../persons/personTypes";
@@ -177,14 +178,99 @@ export function printedTreeSize(tree: PrintedTree): { width: number; height: num
   return { width: Math.max(1, tree.bounds.w) + 2 * MARGIN, height: Math.max(1, tree.bounds.h) + 2 * MARGIN };
 }
 
-/** The printed tree as a self-contained SVG document. */
-export function printedTreeSvg(tree: PrintedTree, inputs: PrintedTreeInputs): string {
+/** The printed tree's white ground, lines and the chosen boxes (all by default), in the coordinates of its SVG. */
+function treeContent(tree: PrintedTree, inputs: PrintedTreeInputs, boxes = tree.nodes.map((node) => nodeSvg(node, tree.living.has(node.id!), inputs))): string {
   const { width: w, height: h } = printedTreeSize(tree);
   const shift = `translate(${svgNumber(MARGIN - tree.bounds.x)},${svgNumber(MARGIN - tree.bounds.y)})`;
   const edges = tree.edges.map((edge) => `<path d="${escapeSvg(edge)}" fill="none" stroke="${PRINT_LINE}" stroke-width="1.2"/>`).join("");
-  const nodes = tree.nodes.map((node) => nodeSvg(node, tree.living.has(node.id!), inputs)).join("");
-  return (
-    `<svg xmlns="http://www.w3.org/2000/svg" width="${svgNumber(w)}" height="${svgNumber(h)}" viewBox="0 0 ${svgNumber(w)} ${svgNumber(h)}" font-family="Roboto, Helvetica, Arial, sans-serif">` +
-    `<rect width="${svgNumber(w)}" height="${svgNumber(h)}" fill="#ffffff"/><g transform="${shift}">${edges}${nodes}</g></svg>`
-  );
+  return `<rect width="${svgNumber(w)}" height="${svgNumber(h)}" fill="#ffffff"/><g transform="${shift}">${edges}${boxes.join("")}</g>`;
+}
+
+const FONT_FAMILY = "Roboto, Helvetica, Arial, sans-serif";
+
+/** The printed tree as a self-contained SVG document. */
+export function printedTreeSvg(tree: PrintedTree, inputs: PrintedTreeInputs): string {
+  const { width: w, height: h } = printedTreeSize(tree);
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${svgNumber(w)}" height="${svgNumber(h)}" viewBox="0 0 ${svgNumber(w)} ${svgNumber(h)}" font-family="${FONT_FAMILY}">${treeContent(tree, inputs)}</svg>`;
+}
+
+/** The room a printed sheet gives the chart, in the chart's own units at its own size. */
+export interface PrintSheet {
+  width: number;
+  height: number;
+}
+
+/** The smallest scale at which the printed names (6 to 12 units at the chart's own size) stay readable. */
+export const READABLE_SCALE = 0.75;
+/** What a box keeps clear of the edge of a printed piece. */
+const PIECE_GAP = 2;
+
+/** How the printed tree fills a sheet: at what scale, and in pieces of one sheet each or whole. */
+function printScale(size: { width: number; height: number }, sheet: PrintSheet, share: number): { scale: number; pieces: boolean } {
+  const fit = Math.min(1, sheet.width / size.width, (sheet.height * share) / size.height);
+  if (fit >= READABLE_SCALE) return { scale: fit, pieces: false };
+  return { scale: Math.min(1, Math.max(READABLE_SCALE, sheet.width / size.width)), pieces: true };
+}
+
+/**
+ * Which way a sheet turns for the printed tree: the way the tree is wider
+ * when it fits one sheet readably; else the way that prints it in the fewer
+ * pieces (the wider way when both take as many).
+ */
+export function printOrientation(tree: PrintedTree, sheets: { portrait: PrintSheet; landscape: PrintSheet }, share: number): "portrait" | "landscape" {
+  const size = printedTreeSize(tree);
+  const wider = size.width > size.height ? "landscape" : "portrait";
+  const piecesOn = (orientation: "portrait" | "landscape") => {
+    const sheet = sheets[orientation];
+    const { scale, pieces } = printScale(size, sheet, share);
+    return pieces ? Math.ceil((size.width * scale) / sheet.width) * Math.ceil((size.height * scale) / sheet.height) : 1;
+  };
+  const other = wider === "landscape" ? "portrait" : "landscape";
+  return piecesOn(other) < piecesOn(wider) ? other : wider;
+}
+
+/**
+ * The printed tree's sheets: one SVG made smaller to fit the sheet (within
+ * `share` of its height) when that keeps the names readable; else the tree
+ * at the sheet's width, or at the readable scale when that is larger (never
+ * above its own size), cut into pieces of one sheet each, their edges moved
+ * back to a box they would cut, in rows of pieces from the top left. A
+ * piece draws the boxes it holds whole, and a box no piece holds whole on
+ * each it meets; pieces that show neither a box nor a line are left out.
+ */
+export function printedTreeSheets(tree: PrintedTree, inputs: PrintedTreeInputs, sheet: PrintSheet, share: number): string[] {
+  const size = printedTreeSize(tree);
+  const { scale, pieces: cut } = printScale(size, sheet, share);
+  if (!cut) return [printedTreeSvg(tree, inputs)];
+  const [pitchX, pitchY] = [sheet.width / scale, sheet.height / scale];
+  const placed = (x: number, y: number) => [x - tree.bounds.x + MARGIN, y - tree.bounds.y + MARGIN] as const;
+  const boxes = tree.nodes.map((node) => {
+    const [x, y] = placed(node.x, node.y);
+    return { x, y, w: node.w, h: node.h, svg: nodeSvg(node, tree.living.has(node.id!), inputs) };
+  });
+  // The connectors' straight pieces, as thin rectangles.
+  const lines = tree.edges.flatMap((edge) => {
+    const points = pathPoints(edge).map(([x, y]) => placed(x, y));
+    return points.slice(1).map(([x, y], index) => {
+      const [fromX, fromY] = points[index]!;
+      return { x: Math.min(x, fromX), y: Math.min(y, fromY), w: Math.abs(x - fromX), h: Math.abs(y - fromY) };
+    });
+  });
+  const across = pageStartsAvoiding(boxes.map((box) => [box.x - PIECE_GAP, box.x + box.w + PIECE_GAP] as const), pitchX, size.width);
+  const down = pageStartsAvoiding(boxes.map((box) => [box.y - PIECE_GAP, box.y + box.h + PIECE_GAP] as const), pitchY, size.height);
+  const tiles = down.flatMap((top) => across.map((left) => ({ left, top })));
+  const meets = (rect: Rect, tile: { left: number; top: number }) => rect.x <= tile.left + pitchX && rect.x + rect.w >= tile.left && rect.y <= tile.top + pitchY && rect.y + rect.h >= tile.top;
+  const holds = (rect: Rect, tile: { left: number; top: number }) => rect.x >= tile.left && rect.x + rect.w <= tile.left + pitchX && rect.y >= tile.top && rect.y + rect.h <= tile.top + pitchY;
+  const wholeSomewhere = boxes.map((box) => tiles.some((tile) => holds(box, tile)));
+  const pieces: string[] = [];
+  for (const tile of tiles) {
+    const drawn = boxes.filter((box, index) => holds(box, tile) || (!wholeSomewhere[index] && meets(box, tile)));
+    if (drawn.length === 0 && !lines.some((line) => meets(line, tile))) continue;
+    const view = [tile.left, tile.top, pitchX, pitchY].map(svgNumber).join(" ");
+    pieces.push(
+      `<svg xmlns="http://www.w3.org/2000/svg" class="tree-print-piece" width="${svgNumber(sheet.width)}" height="${svgNumber(sheet.height)}" viewBox="${view}" font-family="${FONT_FAMILY}">` +
+        `${treeContent(tree, inputs, drawn.map((box) => box.svg))}</svg>`,
+    );
+  }
+  return pieces;
 }

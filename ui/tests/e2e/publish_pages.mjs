@@ -97,7 +97,8 @@ async function printTreeView(page, entry, pdf) {
   await page.locator(".tree-chart .tree-node, .fan-slice").first().waitFor({ timeout: 60_000 });
   await page.waitForLoadState("networkidle");
   await page.emulateMedia({ media: "print" });
-  writeFileSync(pdf, await page.pdf({ format: "Letter", printBackground: true }));
+  // The sheet the tree view asks for (its size and orientation), as the browser's print takes it.
+  writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
   await page.emulateMedia({ media: "screen" });
   await openPublish(page);
 }

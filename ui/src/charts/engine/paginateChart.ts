@@ -59,19 +59,23 @@ export function paginateChart(layout: ChartLayout, options: ChartOptions, title:
   const requested = Math.max(0.1, options.scale / 100);
   const rowsAt = (scale: number) => Math.max(1, Math.ceil((H * scale + band + 2 * e) / ph - ROUNDING));
   const colsAt = (scale: number) => Math.max(1, Math.ceil((W * scale + 2 * e) / pw - ROUNDING));
-  const scale = options.scale === DEFAULT_SCALE ? snugScale(requested, colsAt, rowsAt, (cols) => (cols * pw - 2 * e) / W, (rows) => (rows * ph - band - 2 * e) / H) : requested;
   // The centred (or top-left) origin unless moving the chart within the
   // poster's free room, or by one more column or row of pages, or moving
   // single seams back to a gap, keeps boxes off the seams where the sheets
   // meet. The report style stays centred across and at the top.
   const report = titleStyle === "report";
   const weight = (box: ChartBox) => (box.root ? layout.boxes.length + 1 : 1);
-  const across = posterAxis(layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w, weight: weight(box) })), {
-    scale, pitch: pw, pages: colsAt(scale), length: W, lead: e, trail: e, centre: options.centerTree || report, movable: !report,
-  });
-  const down = posterAxis(layout.boxes.map((box) => ({ start: box.y, end: box.y + box.h, weight: weight(box) })), {
-    scale, pitch: ph, pages: rowsAt(scale), length: H, lead: band + e, trail: e, centre: options.centerTree && !report, movable: !report,
-  });
+  const acrossSpans = layout.boxes.map((box) => ({ start: box.x, end: box.x + box.w, weight: weight(box) }));
+  const downSpans = layout.boxes.map((box) => ({ start: box.y, end: box.y + box.h, weight: weight(box) }));
+  const posterAt = (scale: number) => {
+    const across = posterAxis(acrossSpans, { scale, pitch: pw, pages: colsAt(scale), length: W, lead: e, trail: e, centre: options.centerTree || report, movable: !report });
+    const down = posterAxis(downSpans, { scale, pitch: ph, pages: rowsAt(scale), length: H, lead: band + e, trail: e, centre: options.centerTree && !report, movable: !report });
+    return { scale, across, down, count: across.starts.length * down.starts.length };
+  };
+  const { scale, across, down } =
+    options.scale === DEFAULT_SCALE
+      ? snugPoster(posterAt, requested, snugScale(requested, colsAt, rowsAt, (cols) => (cols * pw - 2 * e) / W, (rows) => (rows * ph - band - 2 * e) / H))
+      : posterAt(requested);
   const [cols, rows] = [across.starts.length, down.starts.length];
   const tiled = across.moved || down.moved;
   const posterW = across.starts[cols - 1]! + pw;
@@ -103,6 +107,31 @@ function snugScale(
   const smallest = requested * (1 - SNUG_SHRINK);
   if (colsAt(smallest) * rowsAt(smallest) >= colsAt(requested) * rowsAt(requested)) return requested;
   return Math.max(smallest, Math.min(requested, widestFor(colsAt(smallest)), tallestFor(rowsAt(smallest))));
+}
+
+/** How many halvings settle the largest scale that keeps the sheets a smaller chart saves. */
+const SNUG_HALVINGS = 6;
+
+/**
+ * The poster of a chart left at the default scale: at the snug scale,
+ * unless the seams that keep boxes whole there need more sheets than a chart
+ * at most a few per cent smaller does (pages moved back at seams can add a
+ * sheet); then the largest scale found that needs no more than that one.
+ */
+function snugPoster<Poster extends { count: number }>(posterAt: (scale: number) => Poster, requested: number, snug: number): Poster {
+  const atSnug = posterAt(snug);
+  const smallest = requested * (1 - SNUG_SHRINK);
+  if (smallest >= snug) return atSnug;
+  let fewer = posterAt(smallest);
+  if (fewer.count >= atSnug.count) return atSnug;
+  let [low, high] = [smallest, snug];
+  for (let halving = 0; halving < SNUG_HALVINGS; halving++) {
+    const middle = (low + high) / 2;
+    const poster = posterAt(middle);
+    if (poster.count <= fewer.count) [low, fewer] = [middle, poster];
+    else high = middle;
+  }
+  return fewer;
 }
 
 /**
@@ -152,6 +181,8 @@ const SEAM_GAP = 2;
 const ORIGIN_TRIES = 400;
 /** How much of a page may be shown again on the next one, so the boxes its edge cuts are whole there. */
 const SEAM_OVERLAP = 0.35;
+/** The share of a page below which a last page of overlapping pages holds only a sliver of the chart. */
+const SLIVER = 1 / 3;
 /** How many times the chart is centred again on pages that overlap. */
 const CENTRING_ROUNDS = 4;
 
@@ -195,13 +226,22 @@ function overlappingStarts(spans: readonly Span[], axis: PosterAxis, origin: num
   const placed = spans
     .filter((span) => (span.end - span.start) * axis.scale <= axis.pitch - 2 * SEAM_GAP)
     .map((span): [number, number] => [origin + span.start * axis.scale - SEAM_GAP, origin + span.end * axis.scale + SEAM_GAP]);
-  const end = origin + axis.length * axis.scale + axis.trail;
+  return pageStartsAvoiding(placed, axis.pitch, origin + axis.length * axis.scale + axis.trail);
+}
+
+/**
+ * Where pages `pitch` long that cover 0 to `end` begin: each at the edge of
+ * the one before it, or earlier, at the start of the first of the stretches
+ * (from, to) that edge would cut, when that page shows again no more than a
+ * share of the one before.
+ */
+export function pageStartsAvoiding(stretches: readonly (readonly [number, number])[], pitch: number, end: number): number[] {
   const starts = [0];
-  for (let start = 0; start + axis.pitch < end - ROUNDING; ) {
-    const edge = start + axis.pitch;
+  for (let start = 0; start + pitch < end - ROUNDING; ) {
+    const edge = start + pitch;
     let next = edge;
-    for (const [from, to] of placed) if (from < edge && edge < to && from < next) next = from;
-    if (next < start + axis.pitch * (1 - SEAM_OVERLAP)) next = edge;
+    for (const [from, to] of stretches) if (from < edge && edge < to && from < next) next = from;
+    if (next < start + pitch * (1 - SEAM_OVERLAP)) next = edge;
     starts.push(next);
     start = next;
   }
@@ -244,10 +284,14 @@ function posterAxis(spans: readonly Span[], axis: PosterAxis): AxisPages {
   let starts = overlappingStarts(spans, axis, origin);
   let cuts = overlapCuts(spans, axis.scale, origin, axis.pitch, starts);
   // A poster of overlapping pages starts at its first page's edge, so that
-  // page is full; the report style stays centred across, and moving the
-  // chart moves the overlaps with it: a few rounds settle the centred place.
-  for (let round = 0; axis.centre && !axis.movable && round < CENTRING_ROUNDS; round++) {
-    const spare = starts[starts.length - 1]! + axis.pitch - (axis.lead + axis.length * axis.scale + axis.trail);
+  // page is full, unless its last page would hold no more than a sliver of
+  // the chart: then, as the report style always is, it is centred over its
+  // pages, and moving the chart moves the overlaps with it: a few rounds
+  // settle the centred place.
+  const chartEnd = (from: number) => from + axis.length * axis.scale + axis.trail;
+  const sliver = chartEnd(origin) - starts[starts.length - 1]! < SLIVER * axis.pitch;
+  for (let round = 0; axis.centre && (!axis.movable || sliver) && round < CENTRING_ROUNDS; round++) {
+    const spare = starts[starts.length - 1]! + axis.pitch - chartEnd(axis.lead);
     const centred = axis.lead + Math.max(0, spare) / 2;
     if (Math.abs(centred - origin) < SEAM_GAP / 4) break;
     const again = overlappingStarts(spans, axis, centred);

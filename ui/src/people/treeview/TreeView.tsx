@@ -49,7 +49,7 @@ import {
 import { DOUBLE_CLICK_MS } from "../../charts/treeBoxText";
 import { FAN_DEFAULT_GENERATIONS, FAN_MAX_GENERATIONS, FAN_MIN_GENERATIONS, fanPeople } from "../../charts/fanGeometry";
 import { exportChartSvg, renderSvgToPng } from "../../exporting/chartSvg";
-import { livingIds, maskLivingSlices, printedTree, printedTreeSize, printedTreeSvg, treePersons } from "../../charts/treePrint";
+import { livingIds, maskLivingSlices, printedTree, printedTreeSheets, printedTreeSize, printedTreeSvg, printOrientation, treePersons, type PrintSheet } from "../../charts/treePrint";
 import { adoptPageRule } from "../../kit/pageRule";
 import "../../charts/treePrint.css";
 import { printableCopy } from "./printAlong";
@@ -541,7 +541,7 @@ export function TreeView(props: TreeViewProps) {
                       ? printedFanSvg(fanPeople(data as AncestorNode, fanGenerations), fanGenerations, `Fan Chart for ${(data as AncestorNode).person.display_name || "(unnamed)"}`)
                       : ""
                     : layout
-                      ? printedTreeSvg(printedTree(layout, persons, false), { portraits: publicPortraits, crop: cropPortrait })
+                      ? printedTreeSheets(printedTree(layout, persons, false), { portraits: publicPortraits, crop: cropPortrait }, printing.sheet, printing.along ? ALONG_SHARE : 1).join("")
                       : "") + (printing.along ? `<div class="tree-print-along">${printing.along}</div>` : ""),
               }}
             />,
@@ -562,22 +562,32 @@ export function TreeView(props: TreeViewProps) {
 }
 
 /**
+ * The printable sides of a letter sheet with half-inch margins (10 by 7.5
+ * inches at 96 pixels an inch), a few pixels short so a piece of the chart
+ * never spills onto a blank sheet.
+ */
+const LETTER_SHEETS = { portrait: { width: 720 - 4, height: 960 - 4 }, landscape: { width: 960 - 4, height: 720 - 4 } };
+/** The share of the sheet's height the chart keeps when what the screen shows beside it prints under it (as the print style sets it). */
+const ALONG_SHARE = 0.58;
+
+/**
  * While the window prints, the tree view's chart with what the screen shows
  * beside it (as it was when printing began), on a sheet turned the way the
  * chart is wider: the web view's "beforeprint" comes before the page is laid
  * out for print, so the sheet is put in at once. Null while not printing.
  */
-function usePrintSheet(layout: Layout | null, mode: TreeViewMode, printAlong: TreeViewProps["printAlong"]): { along: string } | null {
-  const [printing, setPrinting] = useState<{ along: string } | null>(null);
+function usePrintSheet(layout: Layout | null, mode: TreeViewMode, printAlong: TreeViewProps["printAlong"]): { along: string; sheet: PrintSheet } | null {
+  const [printing, setPrinting] = useState<{ along: string; sheet: PrintSheet } | null>(null);
   const shape = useRef({ layout, mode, printAlong });
   shape.current = { layout, mode, printAlong };
   useEffect(() => {
     let release = () => {};
     const before = () => {
       const { layout: shown, mode: current, printAlong: along } = shape.current;
-      const wide = current !== "fan" && shown !== null && shown.width > shown.height;
-      release = adoptPageRule(`@page { size: letter ${wide ? "landscape" : "portrait"}; margin: 0.5in; }`);
-      flushSync(() => setPrinting({ along: along ? printableCopy(along()) : "" }));
+      const share = along ? ALONG_SHARE : 1;
+      const orientation = current !== "fan" && shown !== null ? printOrientation(printedTree(shown, new Map(), false), LETTER_SHEETS, share) : "portrait";
+      release = adoptPageRule(`@page { size: letter ${orientation}; margin: 0.5in; }`);
+      flushSync(() => setPrinting({ along: along ? printableCopy(along()) : "", sheet: LETTER_SHEETS[orientation] }));
     };
     const after = () => {
       release();

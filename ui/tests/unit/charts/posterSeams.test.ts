@@ -16,6 +16,7 @@ const snapshot = gedcomSnapshot("gedcom/other/royal92.ged");
 const graph = snapshot && buildChartGraph(snapshot, { includePrivate: false, privatizeLiving: false }, 2026);
 const ROOTS = [/^Victoria Hanover$/, /^George_VI Windsor$/, /^Louis_XIV/, /^Elizabeth_II/];
 const KINDS: ChartKindId[] = ["verticalPedigree", "hourglass", "horizontalHourglass", "bowtie", "relationship", "familyTree", "extendedFamily"];
+const CHARTS = KINDS.flatMap((kind) => ROOTS.map((root) => [kind, root] as const));
 
 function chartOf(kind: ChartKindId, root: RegExp): ChartResult {
   const rootId = personNamed(snapshot!, root);
@@ -45,7 +46,7 @@ function pagesHolding(box: ChartBox, chart: ChartResult): number[] {
 }
 
 describe.skipIf(!snapshot)("default posters of the royal tree", () => {
-  it.each(KINDS.flatMap((kind) => ROOTS.map((root) => [kind, root] as const)))("the %s chart of %s cuts no box at a page's edge", (kind, root) => {
+  it.each(CHARTS)("the %s chart of %s cuts no box at a page's edge", (kind, root) => {
     const chart = chartOf(kind, root);
     expect(chart.message).toBeUndefined();
     const { pages, layout } = chart;
@@ -64,6 +65,22 @@ describe.skipIf(!snapshot)("default posters of the royal tree", () => {
       const drawn = [...renderPageSvg(layout, pages, chart.options, index, { portraits: new Map(), highlight: null, crop: false }).matchAll(/data-key="([^"]+)"/g)];
       for (const [, key] of drawn) expect(holding.get(key!), `box ${key} drawn on page ${index + 1}`).toContain(index);
     }
+  });
+
+  it.each(CHARTS)("the %s chart of %s needs no more sheets than the same chart five per cent smaller", (kind, root) => {
+    const chart = chartOf(kind, root);
+    const smaller = buildChart(kind, graph!, chart.layout.boxes.find((box) => box.root)!.personId!, { ...chart.options, scale: 95 }, { preparer: [], layout: layoutChart });
+    expect(chart.pages.count).toBeLessThanOrEqual(smaller.pages.count);
+  });
+
+  it.each(CHARTS)("the %s chart of %s leaves no sliver of itself to a last column or row of sheets", (kind, root) => {
+    const { pages, layout } = chartOf(kind, root);
+    const rects = layout.boxes.map((box) => ({ right: pages.x0 + (box.x + box.w) * pages.scale, bottom: pages.y0 + (box.y + box.h) * pages.scale }));
+    // What of the boxes reaches beyond the start of the last column, and of the last row.
+    const lastColumn = pageTile(pages, pages.cols - 1).left;
+    const lastRow = pageTile(pages, (pages.rows - 1) * pages.cols).top;
+    if (pages.cols > 1) expect(Math.max(...rects.map((rect) => rect.right)) - lastColumn).toBeGreaterThanOrEqual(pages.pw / 3);
+    if (pages.rows > 1) expect(Math.max(...rects.map((rect) => rect.bottom)) - lastRow).toBeGreaterThanOrEqual(pages.ph / 3);
   });
 
   it("fits a chart that misses one sheet by a few per cent on that sheet", () => {

@@ -3,7 +3,8 @@ import { pedigreeLayout } from "../../../src/charts/pedigreeLayout";
 import { descendantsLayout } from "../../../src/charts/descendantsLayout";
 import { LAYOUT_SIZES } from "../../../src/charts/layoutSizes";
 import { measureText } from "../../../src/charts/engine/textMeasure";
-import { printedTree, printedTreeSize, printedTreeSvg, treePersons, wholeName, PRINT_BOX_FILL, PRINT_BOX_OUTLINE } from "../../../src/charts/treePrint";
+import { printedTree, printedTreeSheets, printedTreeSize, printedTreeSvg, printOrientation, treePersons, wholeName, PRINT_BOX_FILL, PRINT_BOX_OUTLINE, READABLE_SCALE } from "../../../src/charts/treePrint";
+import type { DescendantNode } from "../../../src/persons/personTypes";
 import { ancestor, person } from "../people/fixtures";
 
 // A living granddaughter, her father (dead), and his long-named father;
@@ -61,6 +62,53 @@ describe("the printed tree chart", () => {
     const printed = printedTree(descendants, treePersons({ person: tom, children: [{ person: ada, children: [] }] }), false, 2026);
     expect(printed.nodes).toHaveLength(2);
     expect(printed.edges).toHaveLength(1);
+  });
+});
+
+describe("the printed tree on its sheets", () => {
+  // Four generations of descendants, six children to a family, as tall as a royal house.
+  const family = (depth: number, name: string): DescendantNode => ({
+    person: person(name, "Unknown", "1800", "1870"),
+    children: depth === 0 ? [] : Array.from({ length: 6 }, (_, index) => family(depth - 1, `${name} ${index + 1}`)),
+  });
+  const house = family(3, "Child");
+  const tall = printedTree(descendantsLayout(house, [], LAYOUT_SIZES.comfortable.descendants), treePersons(house), false, 2026);
+  const SHEETS = { portrait: { width: 716, height: 956 }, landscape: { width: 956, height: 716 } };
+
+  /** The boxes an SVG draws, where its view puts them: [left, top, right, bottom] in its own units. */
+  function drawnBoxes(svg: string) {
+    const [, shiftX, shiftY] = /<g transform="translate\(([-\d.]+),([-\d.]+)\)"><path/.exec(svg)!.map(Number);
+    return [...svg.matchAll(/<g transform="translate\(([-\d.]+),([-\d.]+)\)"><rect width="([\d.]+)" height="([\d.]+)"/g)].map(([, x, y, w, h]) => {
+      const [left, top] = [Number(x) + shiftX!, Number(y) + shiftY!];
+      return [left, top, left + Number(w), top + Number(h)];
+    });
+  }
+
+  it("prints a tree that fits one sheet readably as one picture", () => {
+    const small = printedTree(layout, persons, false, 2026);
+    expect(printedTreeSheets(small, inputs, SHEETS.portrait, 1)).toEqual([printedTreeSvg(small, inputs)]);
+  });
+
+  it("prints a tree too large to read on one sheet across sheets at a readable scale, every box whole on one of them", () => {
+    const orientation = printOrientation(tall, SHEETS, 1);
+    const sheet = SHEETS[orientation];
+    const pieces = printedTreeSheets(tall, inputs, sheet, 1);
+    expect(pieces.length).toBeGreaterThan(1);
+    const held = new Set<string>();
+    for (const piece of pieces) {
+      const [left, top, width, height] = /viewBox="([^"]+)"/.exec(piece)![1]!.split(" ").map(Number);
+      expect(piece).toMatch(new RegExp(`^<svg [^>]*width="${sheet.width}" height="${sheet.height}"`));
+      expect(sheet.width / width!).toBeGreaterThanOrEqual(READABLE_SCALE);
+      expect(width! / height!).toBeCloseTo(sheet.width / sheet.height);
+      const boxes = drawnBoxes(piece);
+      expect(boxes.length).toBeGreaterThan(0);
+      // Each piece draws only the boxes it shows whole.
+      for (const [boxLeft, boxTop, right, bottom] of boxes) {
+        expect(boxLeft! >= left! && right! <= left! + width! && boxTop! >= top! && bottom! <= top! + height!).toBe(true);
+        held.add(`${boxLeft},${boxTop}`);
+      }
+    }
+    expect(held.size).toBe(tall.nodes.length);
   });
 });
 
