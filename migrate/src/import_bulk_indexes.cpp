@@ -22,8 +22,9 @@ namespace {
 // and web links by owner. The closing phases, which delete facts and walk
 // the links, run after the indexes are back.
 constexpr std::array<std::string_view, 12> unread_indexes = {
-    "ix_person_name_ci", "ix_person_dup", "ix_fact_target",  "ix_fact_tag",   "ix_rel_p1",           "ix_rel_p2",
-    "ix_child_child",    "ix_child_rel",  "ix_cit_target",   "ix_note_target", "ix_change_log_entity", "ix_change_log_ts",
+    "ix_person_name_ci", "ix_person_dup",  "ix_fact_target",       "ix_fact_tag",
+    "ix_rel_p1",         "ix_rel_p2",      "ix_child_child",       "ix_child_rel",
+    "ix_cit_target",     "ix_note_target", "ix_change_log_entity", "ix_change_log_ts",
 };
 
 // The triggers that keep the full-text index of persons beside the table;
@@ -76,8 +77,8 @@ std::expected<BulkIndexes, std::string> BulkIndexes::set_aside(store::TreeDocume
       store::StatementSource::Plain);
   if (!objects) return std::unexpected(objects.error().text());
   for (const SchemaObject& object : *objects) {
-    const std::string drop = (object.type == "index" ? "DROP INDEX " : "DROP TRIGGER ") +
-                             store::quote_identifier(object.name);
+    const std::string drop =
+        (object.type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + store::quote_identifier(object.name);
     if (auto dropped = doc.execute_batch(drop); !dropped) return std::unexpected(dropped.error().text());
     aside.statements_.push_back(object.sql);
     if (object.type == "trigger") aside.full_text_ = true;

@@ -55,10 +55,12 @@ std::string import_into(store::TreeDocument& doc, const std::filesystem::path& p
 // Every term of the full-text index with the person, column and place it
 // stands at: two indexes that list the same answer every search alike.
 std::vector<std::string> full_text_terms(store::TreeDocument& doc) {
-  EXPECT_TRUE(doc.execute_batch("CREATE VIRTUAL TABLE IF NOT EXISTS temp.person_terms "
-                                "USING fts5vocab(main, person_fts, instance)"));
-  return texts(doc, "SELECT term, CAST(doc AS TEXT), col, CAST(offset AS TEXT) FROM temp.person_terms "
-                   "ORDER BY term, doc, col, offset");
+  EXPECT_TRUE(
+      doc.execute_batch("CREATE VIRTUAL TABLE IF NOT EXISTS temp.person_terms "
+                        "USING fts5vocab(main, person_fts, instance)"));
+  return texts(doc,
+               "SELECT term, CAST(doc AS TEXT), col, CAST(offset AS TEXT) FROM temp.person_terms "
+               "ORDER BY term, doc, col, offset");
 }
 
 std::vector<std::string> schema_rows(store::TreeDocument& doc) {
@@ -83,7 +85,8 @@ TEST(ImportBulkIndexes, ANewTreeComesOutAsOneWrittenRowByRow) {
     // written to, and version 20.
     EXPECT_EQ(schema_rows(after_rows), fresh_schema);
     EXPECT_EQ(schema_rows(row_by_row), fresh_schema);
-    EXPECT_EQ(texts(after_rows, "SELECT CAST(user_version AS TEXT) FROM pragma_user_version"), std::vector<std::string>{"20"});
+    EXPECT_EQ(texts(after_rows, "SELECT CAST(user_version AS TEXT) FROM pragma_user_version"),
+              std::vector<std::string>{"20"});
     EXPECT_EQ(texts(after_rows, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     // The indexes were set aside and made again: their schema rows come
     // after the others now.
@@ -94,8 +97,11 @@ TEST(ImportBulkIndexes, ANewTreeComesOutAsOneWrittenRowByRow) {
     EXPECT_EQ(testing::tree_rows_dump(after_rows, "person_fts"), testing::tree_rows_dump(row_by_row, "person_fts"));
     const std::vector<std::string> terms = full_text_terms(row_by_row);
     EXPECT_EQ(full_text_terms(after_rows), terms);
-    EXPECT_EQ(texts(after_rows, "SELECT CAST(rowid AS TEXT) FROM person_fts WHERE person_fts MATCH 'a* OR e* OR 1*' ORDER BY rowid"),
-              texts(row_by_row, "SELECT CAST(rowid AS TEXT) FROM person_fts WHERE person_fts MATCH 'a* OR e* OR 1*' ORDER BY rowid"));
+    EXPECT_EQ(
+        texts(after_rows,
+              "SELECT CAST(rowid AS TEXT) FROM person_fts WHERE person_fts MATCH 'a* OR e* OR 1*' ORDER BY rowid"),
+        texts(row_by_row,
+              "SELECT CAST(rowid AS TEXT) FROM person_fts WHERE person_fts MATCH 'a* OR e* OR 1*' ORDER BY rowid"));
   }
 }
 
