@@ -87,7 +87,8 @@ std::expected<void, std::error_code> BlockDeflate::finish() {
   if (blocks_.empty() && helpers_.empty()) {
     // One block at most: compressed here, no thread started for it.
     std::vector<std::uint8_t> output;
-    if (!compress_block(output, pending_, {})) return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
+    if (!compress_block(output, pending_, {}))
+      return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
     if (auto r = output_.write(output); !r) return r;
     written_ += output.size();
   } else {
