@@ -14,7 +14,9 @@
 // The tree and its media are made once in a temporary folder and removed at
 // exit. Set QVL_BENCH_DATA_DIR to build them in that folder and keep them,
 // for timing `zip -r` on the same files; QVL_BENCH_BACKUP_PERSONS sets the
-// number of persons (100,000 unless set).
+// number of persons (100,000 unless set). QVL_BENCH_BACKUP_TREE names a tree
+// to back up instead (kept, without media), such as the 1,000,000-person
+// tree the import benchmark leaves with QVL_BENCH_KEEP_TREES.
 #include "qvl/app/backup/create.hpp"
 #include "qvl/app/backup/verify.hpp"
 
@@ -65,6 +67,17 @@ struct Sample {
 };
 
 void build(Sample& made) {
+  if (const char* given = std::getenv("QVL_BENCH_BACKUP_TREE")) {
+    // A tree made elsewhere (by the import benchmark, say), without media.
+    made.tree_path = fs::absolute(given);
+    made.folder = made.tree_path.parent_path();
+    made.keep = true;
+    auto tree = store::open_tree_file(made.tree_path.string());
+    if (!tree) std::abort();
+    made.bytes = fs::file_size(made.tree_path);
+    made.tree = std::move(*tree);
+    return;
+  }
   if (const char* dir = std::getenv("QVL_BENCH_DATA_DIR")) {
     made.folder = dir;
     made.keep = true;
@@ -122,7 +135,7 @@ void BM_CreateBackup(benchmark::State& state) {
   state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
   state.counters["tree_MB"] = static_cast<double>(fs::file_size(s.tree_path)) / 1e6;
 }
-BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_VerifyBackup(benchmark::State& state) {
   Sample& s = sample();
@@ -134,7 +147,7 @@ void BM_VerifyBackup(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
-BENCHMARK(BM_VerifyBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VerifyBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Runs the program with its standard output into `output` (when given) and
 // waits for it; false unless it exits with 0.
@@ -167,6 +180,6 @@ void BM_FloorGzipAndReadBack(benchmark::State& state) {
   state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
   fs::remove(target);
 }
-BENCHMARK(BM_FloorGzipAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorGzipAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
