@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <system_error>
 
 #include "qvl/zip/file.hpp"
 
@@ -115,12 +116,24 @@ void BlockDeflate::submit() {
     tail_.insert(tail_.end(), input.begin(), input.end());
     if (tail_.size() > window_size) tail_.erase(tail_.begin(), tail_.end() - window_size);
   }
-  if (helpers_.empty()) {
+  if (helpers_.empty() && !alone_) {
     const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, most_helpers);
     // Twice as many blocks as helpers keeps each busy while the caller
     // writes the oldest, with at most that many MiB held.
     most_in_flight_ = 2 * helpers;
-    for (unsigned k = 0; k < helpers; ++k) helpers_.emplace_back([this] { work(); });
+    try {
+      for (unsigned k = 0; k < helpers; ++k) helpers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // The system gave fewer threads (or none): the blocks wait for those
+      // there are, or the caller compresses them itself.
+      alone_ = helpers_.empty();
+    }
+  }
+  if (alone_) {
+    block->failed = !compress_block(block->output, block->input, block->dictionary);
+    block->done = true;
+    blocks_.push_back(std::move(block));
+    return;
   }
   {
     std::lock_guard lock(mutex_);

@@ -72,6 +72,7 @@ class BlockDeflate {
   std::deque<std::unique_ptr<Block>> blocks_;  //!< submitted blocks in stream order, oldest first
   std::size_t most_in_flight_ = 0;             //!< blocks held at once before the oldest is waited for
   std::vector<std::thread> helpers_;           //!< started with the second block
+  bool alone_ = false;                         //!< no helper could be started: the caller compresses
   std::mutex mutex_;                           //!< guards queue_, stopping_ and every Block::done
   std::condition_variable work_ready_;         //!< a block was queued, or the helpers stop
   std::condition_variable block_done_;         //!< a block was compressed
