@@ -42,6 +42,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qvl;
 
+// The rounds of each benchmark: 3, or QVL_BENCH_ROUNDS (one is enough on a
+// tree of gigabytes).
+int rounds() {
+  const char* asked = std::getenv("QVL_BENCH_ROUNDS");
+  return asked ? std::max(1, std::atoi(asked)) : 3;
+}
+
 int persons() {
   const char* asked = std::getenv("QVL_BENCH_BACKUP_PERSONS");
   return asked ? std::max(1, std::atoi(asked)) : 100'000;
@@ -135,7 +142,7 @@ void BM_CreateBackup(benchmark::State& state) {
   state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
   state.counters["tree_MB"] = static_cast<double>(fs::file_size(s.tree_path)) / 1e6;
 }
-BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 void BM_VerifyBackup(benchmark::State& state) {
   Sample& s = sample();
@@ -147,7 +154,7 @@ void BM_VerifyBackup(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
-BENCHMARK(BM_VerifyBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_VerifyBackup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 // Runs the program with its standard output into `output` (when given) and
 // waits for it; false unless it exits with 0.
@@ -180,6 +187,6 @@ void BM_FloorGzipAndReadBack(benchmark::State& state) {
   state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
   fs::remove(target);
 }
-BENCHMARK(BM_FloorGzipAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FloorGzipAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 }  // namespace
