@@ -86,8 +86,10 @@ std::expected<void, std::error_code> BlockDeflate::write(std::span<const std::ui
 
 std::expected<void, std::error_code> BlockDeflate::finish() {
   if (blocks_.empty() && helpers_.empty()) {
-    // One block at most: compressed here, no thread started for it.
+    // One block at most: compressed here, no thread started for it; an
+    // empty entry is the final block alone.
     std::vector<std::uint8_t> output;
+    if (pending_.empty()) return write_final_block();
     if (!compress_block(output, pending_, {}))
       return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
     if (auto r = output_.write(output); !r) return r;
@@ -97,6 +99,10 @@ std::expected<void, std::error_code> BlockDeflate::finish() {
     while (!blocks_.empty())
       if (auto written = write_oldest(); !written) return written;
   }
+  return write_final_block();
+}
+
+std::expected<void, std::error_code> BlockDeflate::write_final_block() {
   if (auto r = output_.write(final_empty_block); !r) return r;
   written_ += sizeof final_empty_block;
   return {};

@@ -64,6 +64,7 @@ class BlockDeflate {
   void submit();
   void work();
   [[nodiscard]] std::expected<void, std::error_code> write_oldest();
+  [[nodiscard]] std::expected<void, std::error_code> write_final_block();
 
   BufferedOutput& output_;                     //!< where the compressed bytes go
   std::uint64_t& written_;                     //!< the compressed count
