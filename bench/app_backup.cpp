@@ -5,15 +5,28 @@
 // (every entry read, inflated and hashed). The figure to read is
 // bytes_per_second over the tree's and the media's bytes.
 //
+// Beside them runs their floor on the same files in the same run: `gzip -6`
+// of the tree and the media (one core, as deflate runs) and `gzip -t` of the
+// result, which reads back and inflates every byte: compressing and reading
+// back the same bytes, without the checks, the snapshot and the digests a
+// backup makes besides.
+//
 // The tree and its media are made once in a temporary folder and removed at
 // exit. Set QVL_BENCH_DATA_DIR to build them in that folder and keep them,
-// for timing `zip -r` on the same files.
+// for timing `zip -r` on the same files; QVL_BENCH_BACKUP_PERSONS sets the
+// number of persons (100,000 unless set). QVL_BENCH_BACKUP_TREE names a tree
+// to back up instead (kept, without media), such as the 1,000,000-person
+// tree the import benchmark leaves with QVL_BENCH_KEEP_TREES.
 #include "qvl/app/backup/create.hpp"
 #include "qvl/app/backup/verify.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,13 +42,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qvl;
 
-constexpr int persons = 100'000;
+// The rounds of each benchmark: 3, or QVL_BENCH_ROUNDS (one is enough on a
+// tree of gigabytes).
+int rounds() {
+  const char* asked = std::getenv("QVL_BENCH_ROUNDS");
+  return asked ? std::max(1, std::atoi(asked)) : 3;
+}
+
+int persons() {
+  const char* asked = std::getenv("QVL_BENCH_BACKUP_PERSONS");
+  return asked ? std::max(1, std::atoi(asked)) : 100'000;
+}
 constexpr int photos = 80;
 constexpr std::size_t photo_bytes = 2'500'000;
 
 struct Sample {
   fs::path folder;
   fs::path tree_path;
+  std::vector<fs::path> media;
   std::optional<store::TreeDocument> tree;
   std::uint64_t bytes = 0;
   bool keep = false;
@@ -50,6 +74,17 @@ struct Sample {
 };
 
 void build(Sample& made) {
+  if (const char* given = std::getenv("QVL_BENCH_BACKUP_TREE")) {
+    // A tree made elsewhere (by the import benchmark, say), without media.
+    made.tree_path = fs::absolute(given);
+    made.folder = made.tree_path.parent_path();
+    made.keep = true;
+    auto tree = store::open_tree_file(made.tree_path.string());
+    if (!tree) std::abort();
+    made.bytes = fs::file_size(made.tree_path);
+    made.tree = std::move(*tree);
+    return;
+  }
   if (const char* dir = std::getenv("QVL_BENCH_DATA_DIR")) {
     made.folder = dir;
     made.keep = true;
@@ -65,7 +100,7 @@ void build(Sample& made) {
   std::string sql =
       "BEGIN;"
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-      std::to_string(persons) +
+      std::to_string(persons()) +
       ") INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) SELECT 'p' || i, "
       "'Person ' || i || ' van der Berg', CASE i % 2 WHEN 0 THEN 'M' ELSE 'F' END, '1 JAN ' || (1700 + i % 300), "
       "printf('%04d-01-01', 1700 + i % 300) FROM n;";
@@ -79,6 +114,7 @@ void build(Sample& made) {
         .write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
     sql += "INSERT INTO media_item (file_name, guid) VALUES ('" + name + "', 'm" + std::to_string(i) + "');";
     made.bytes += photo.size();
+    made.media.push_back(made.folder / name);
   }
   sql += "COMMIT;";
   if (!tree->execute_batch(sql)) std::abort();
@@ -104,8 +140,9 @@ void BM_CreateBackup(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
   state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+  state.counters["tree_MB"] = static_cast<double>(fs::file_size(s.tree_path)) / 1e6;
 }
-BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 void BM_VerifyBackup(benchmark::State& state) {
   Sample& s = sample();
@@ -117,6 +154,39 @@ void BM_VerifyBackup(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
-BENCHMARK(BM_VerifyBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VerifyBackup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
+
+// Runs the program with its standard output into `output` (when given) and
+// waits for it; false unless it exits with 0.
+bool run(std::vector<std::string> args, const fs::path& output = {}) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_FloorGzipAndReadBack(benchmark::State& state) {
+  Sample& s = sample();
+  const fs::path target = s.folder / "floor.gz";
+  std::vector<std::string> compress = {"gzip", "-6", "-c", s.tree_path.string()};
+  for (const fs::path& photo : s.media) compress.push_back(photo.string());
+  for (auto _ : state) {
+    if (!run(compress, target) || !run({"gzip", "-t", target.string()})) state.SkipWithError("gzip failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
+  state.counters["archive_MB"] = static_cast<double>(fs::file_size(target)) / 1e6;
+  fs::remove(target);
+}
+BENCHMARK(BM_FloorGzipAndReadBack)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 }  // namespace

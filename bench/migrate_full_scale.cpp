@@ -107,7 +107,8 @@ double file_mib(const std::filesystem::path& path) {
 }
 
 // A private folder beside the working folder (a real disk, not a memory file
-// system), removed with everything in it.
+// system), removed with everything in it unless QVL_BENCH_KEEP_TREES is set
+// (to time other work, a backup say, on the trees made).
 class Folder {
  public:
   Folder() {
@@ -116,7 +117,7 @@ class Folder {
   }
   ~Folder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty() && !std::getenv("QVL_BENCH_KEEP_TREES")) std::filesystem::remove_all(path_, ignored);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;

@@ -202,8 +202,12 @@ void keep_file_nested_unknown(gedcom::ExchangeExtras& extras, unsigned index);
 //! Phase 11: persons with their names, facts, notes, citations and media.
 [[nodiscard]] Outcome import_persons_phase(ImportContext& context);
 
-//! Phases 12 and 13: families, child links and spouse orders.
+//! Phase 12: families and child links.
 [[nodiscard]] Outcome import_families_phase(ImportContext& context);
+
+//! Phase 13: the spouse orders the person records give, read back from the
+//! relationships written.
+[[nodiscard]] Outcome import_spouse_orders(ImportContext& context);
 
 //! Phases 14 to 19: unlinked media objects, ancestor cycles, identifier collisions,
 //! pointer facts, rewriting of kept details, kept header and records.

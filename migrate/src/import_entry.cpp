@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "import_bulk_indexes.hpp"
 #include "import_transaction.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/regular_file.hpp"
@@ -72,14 +73,16 @@ GroupedRecords grouped_records_of(const gedcom::GedcomDocument& document) {
 
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
-                                                              const std::string& base_folder, OutsideMedia outside) {
-  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder, outside);
+                                                              const std::string& base_folder, OutsideMedia outside,
+                                                              IndexBuild build) {
+  return import_gedcom_records(doc, document, grouped_records_of(document), base_folder, outside, build);
 }
 
 std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                               const gedcom::GedcomDocument& document,
                                                               const GroupedRecords& grouped,
-                                                              const std::string& base_folder, OutsideMedia outside) {
+                                                              const std::string& base_folder, OutsideMedia outside,
+                                                              IndexBuild build) {
   ImportContext context{doc, document, grouped, base_folder, outside, {}, {}, {}, 0,  {}, {}, {}, {}, {},
                         {},  {},       {},      {},          {},      {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
@@ -110,12 +113,20 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
   context.records_setting = "gedcom-records:" + *records;
   for (const auto& note : document.notes) context.shared_notes.emplace(note.xref, note.text);
 
+  // The bulk of the rows, those of the sources, persons and families, goes
+  // into a new tree without the indexes no phase before the spouse orders
+  // reads; they are made once those rows are in, the change-log rows held
+  // back until then among them.
+  QVL_TRY(aside, BulkIndexes::set_aside(doc, build));
   // Every phase writes change-log rows; held back, they cost a statement
   // per group instead of one each. Nothing in the pass reads the log.
   store::ChangeLogHold held_log(doc);
   QVL_CHECK(detail::import_sources_phase(context));
   QVL_CHECK(detail::import_persons_phase(context));
   QVL_CHECK(detail::import_families_phase(context));
+  held_log.write_held();
+  QVL_CHECK(aside.restore(doc));
+  QVL_CHECK(detail::import_spouse_orders(context));
   QVL_CHECK(detail::import_closing_phases(context));
   return std::move(context.tally);
 }

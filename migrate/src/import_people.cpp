@@ -578,7 +578,10 @@ Outcome import_families_phase(ImportContext& context) {
   QVL_CHECK(flush_held_rows(context));
   if (context.family_rows.in_memory) context.made_links = std::move(context.family_rows.links);
   context.family_rows = FamilyRows{};
+  return {};
+}
 
+Outcome import_spouse_orders(ImportContext& context) {
   for (const auto& record : context.person_links) {
     // Most records give no spouse order and need no lookup.
     if (std::none_of(record.spouse_orders.begin(), record.spouse_orders.end(),

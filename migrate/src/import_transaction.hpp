@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "import_bulk_indexes.hpp"
 #include "import_context.hpp"
 #include "qvl/gedcom/document.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
@@ -25,20 +26,21 @@ namespace qvl::migrate::detail {
 //! a folder, not a file" or "parse error: {message}".
 [[nodiscard]] std::expected<gedcom::GedcomDocument, std::string> read_gedcom_file(const std::string& path);
 
-//! The import pass: every record of the document becomes new rows. Runs
-//! inside the caller's transaction; on failure the caller rolls back.
+//! The import pass: every record of the document becomes new rows, on a
+//! new tree without the indexes it does not read until its bulk is in
+//! (`build`). Runs inside the caller's transaction; on failure the caller
+//! rolls back.
 [[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
                                                                             const gedcom::GedcomDocument& document,
                                                                             const std::string& base_folder,
-                                                                            OutsideMedia outside);
+                                                                            OutsideMedia outside,
+                                                                            IndexBuild build = IndexBuild::AfterRows);
 
 //! The same pass over a document whose persons and families come from
 //! `grouped`.
-[[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocument& doc,
-                                                                            const gedcom::GedcomDocument& document,
-                                                                            const GroupedRecords& grouped,
-                                                                            const std::string& base_folder,
-                                                                            OutsideMedia outside);
+[[nodiscard]] std::expected<ImportTally, std::string> import_gedcom_records(
+    store::TreeDocument& doc, const gedcom::GedcomDocument& document, const GroupedRecords& grouped,
+    const std::string& base_folder, OutsideMedia outside, IndexBuild build = IndexBuild::AfterRows);
 
 //! What runs inside the import transaction; it calls the pass.
 using ImportBody = std::function<std::expected<ImportTally, std::string>()>;

@@ -1,10 +1,12 @@
 // The ZIP writer: local header, streamed data (raw deflate from zlib at level
-// 6, or stored), the header patched with the real CRC-32 and sizes, and at
-// the end the central directory with ZIP64 records only where a value does
-// not fit. Data moves through one 64 KiB read buffer, a 32 KiB compressor
-// buffer and the output's 8 KiB buffer.
+// 6 in blocks compressed side by side, or stored), the header patched with
+// the real CRC-32 and sizes, and at the end the central directory with ZIP64
+// records only where a value does not fit. Data moves through one 64 KiB
+// read buffer, the compressor's blocks of 1 MiB (at most two per helper
+// thread held at once) and the output's 8 KiB buffer.
 #include "qvl/zip/zip_writer.hpp"
 
+#include "block_deflate.hpp"
 #include "byte_order.hpp"
 
 #include <fmt/format.h>
@@ -28,8 +30,6 @@ constexpr std::uint16_t dos_date = 0x5821;  // 1 January 2024
 constexpr std::uint16_t version_classic = 20;
 constexpr std::uint16_t version_zip64 = 45;
 constexpr std::uint16_t flag_utf8_name = 0x0800;
-constexpr std::size_t compressor_buffer_size = 32768;
-constexpr int deflate_level = 6;
 
 std::span<const std::uint8_t> name_bytes(std::string_view name) {
   return {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()};
@@ -37,68 +37,12 @@ std::span<const std::uint8_t> name_bytes(std::string_view name) {
 
 ZipError io(std::error_code code) { return ZipError::io_error(code); }
 
-// Counts and writes the compressed bytes as the compressor produces them.
-class DeflateStream {
- public:
-  DeflateStream(BufferedOutput& output, std::uint64_t& written) : output_(output), written_(written) {}
-  DeflateStream(const DeflateStream&) = delete;
-  DeflateStream& operator=(const DeflateStream&) = delete;
-  ~DeflateStream() {
-    if (ready_) deflateEnd(&stream_);
-  }
-
-  // Fails only when zlib cannot set up its state (no memory).
-  [[nodiscard]] std::expected<void, std::error_code> start() {
-    // Negative window bits: a raw stream, no zlib header or trailer.
-    if (deflateInit2(&stream_, deflate_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
-    ready_ = true;
-    out_.resize(compressor_buffer_size);
-    return {};
-  }
-
-  std::expected<void, std::error_code> write(std::span<const std::uint8_t> chunk) {
-    stream_.next_in = const_cast<Bytef*>(chunk.data());
-    stream_.avail_in = static_cast<uInt>(chunk.size());
-    return pump(Z_NO_FLUSH);
-  }
-
-  [[nodiscard]] std::expected<void, std::error_code> finish() { return pump(Z_FINISH); }
-
- private:
-  // Runs the compressor until it has taken all input (and, when finishing,
-  // ended the stream), writing each full or final output buffer.
-  [[nodiscard]] std::expected<void, std::error_code> pump(int flush) {
-    for (;;) {
-      stream_.next_out = out_.data();
-      stream_.avail_out = static_cast<uInt>(out_.size());
-      const int rc = deflate(&stream_, flush);
-      if (rc == Z_STREAM_ERROR) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
-      const std::size_t produced = out_.size() - stream_.avail_out;
-      if (produced > 0) {
-        if (auto r = output_.write(std::span(out_).first(produced)); !r) return r;
-        written_ += produced;
-      }
-      if (flush == Z_FINISH ? rc == Z_STREAM_END : (stream_.avail_in == 0 && stream_.avail_out > 0)) return {};
-    }
-  }
-
-  BufferedOutput& output_;         // where the compressed bytes go
-  std::uint64_t& written_;         // the compressed count
-  std::vector<std::uint8_t> out_;  // compressor output buffer, allocated by start()
-  z_stream stream_{};              // zlib state
-  bool ready_ = false;             // deflateInit2 succeeded
-};
-
 // Streams the source into the output and returns the counts and CRC-32.
 [[nodiscard]] std::expected<AddedEntry, ZipError> copy_source(BufferedOutput& output, bool compress,
                                                               const EntrySource& source) {
   AddedEntry added;
   std::vector<std::uint8_t> chunk(chunk_size);
-  DeflateStream deflater(output, added.compressed_size);
-  if (compress) {
-    if (auto r = deflater.start(); !r) return std::unexpected(io(r.error()));
-  }
+  BlockDeflate deflater(output, added.compressed_size);
   for (;;) {
     auto n = source(chunk);
     if (!n) {

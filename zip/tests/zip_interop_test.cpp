@@ -196,4 +196,43 @@ TEST_F(ZipInterop, OurArchivesPassUnzipAndPython) {
   EXPECT_EQ(run_program({"unzip", "-t", "-q", (dir_ / "many.zip").string()}), 0);
 }
 
+// Entries of several deflate blocks, compressed side by side and joined into
+// one stream: a block exactly full, one byte over, several blocks of text
+// and of noise, and one entry of text after noise, whose first block is
+// primed with bytes that do not resemble it. Every reader takes each as one
+// deflate stream.
+TEST_F(ZipInterop, EntriesDeflatedInBlocksPassUnzipPythonAndOurReader) {
+  if (!have_program("unzip") || !have_program("python3")) GTEST_SKIP() << "unzip or python3 is not installed";
+  constexpr std::size_t block = std::size_t{1} << 20;
+  Bytes mixed = incompressible(block + 4000, 9);
+  const Bytes text = compressible(2 * block, 10);
+  mixed.insert(mixed.end(), text.begin(), text.end());
+  const std::map<std::string, Bytes> entries = {{"full.db", compressible(block, 5)},
+                                                {"over.db", compressible(block + 1, 6)},
+                                                {"tree.db", compressible(5 * block + 12345, 7)},
+                                                {"noise.bin", incompressible(3 * block, 8)},
+                                                {"mixed.bin", mixed}};
+  auto writer = new_zip_writer(BufferedOutput(File::create_new(dir_ / "blocks.zip").value()));
+  ASSERT_TRUE(writer);
+  std::vector<std::string> check = {"python3", "-c", python_checker, (dir_ / "blocks.zip").string()};
+  for (const auto& [name, data] : entries) {
+    write_file(dir_ / name, data);
+    auto added = add_zip_entry(*writer, name, true, memory_source(data), data.size());
+    ASSERT_TRUE(added) << outcome(added);
+    check.push_back(name + "=" + (dir_ / name).string());
+  }
+  auto out = finish_zip_archive(std::move(*writer));
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->flush());
+
+  EXPECT_EQ(run_program({"unzip", "-t", "-q", (dir_ / "blocks.zip").string()}), 0);
+  EXPECT_EQ(run_program(check), 0);
+  auto archive = open_zip_archive(dir_ / "blocks.zip");
+  ASSERT_TRUE(archive) << outcome(archive);
+  const std::vector<Bytes> contents = read_all(*archive);
+  ASSERT_EQ(contents.size(), entries.size());
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    EXPECT_EQ(contents[i], entries.at(archive->entries[i].name)) << archive->entries[i].name;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "zip_test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -250,6 +251,31 @@ TEST(ZipWriterRoundTrip, OffsetsAreRelativeToWhereTheArchiveStarts) {
   const Bytes all = file_bytes(out->file());
   EXPECT_EQ(Bytes(all.begin(), all.begin() + 100), Bytes(100, 0xAA));
   EXPECT_EQ(Bytes(all.begin() + 100, all.end()), build_archive(pieces));
+}
+
+// Blocks compressed apart, each primed with the bytes before it, deflate
+// text about as well as one compressor over the whole entry, and the same
+// data gives the same bytes again.
+TEST(ZipWriterRoundTrip, EntriesOfManyBlocksDeflateAsWellAsOneStream) {
+  const Bytes text = compressible(6 * (std::size_t{1} << 20) + 777, 11);
+  const std::vector<Piece> pieces = {{"tree.db", text, true}};
+  const Bytes bytes = build_archive(pieces);
+  auto archive = open_bytes(bytes);
+  ASSERT_TRUE(archive) << outcome(archive);
+  EXPECT_EQ(read_all(*archive).at(0), text);
+
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes one(deflateBound(&stream, static_cast<uLong>(text.size())));
+  stream.next_in = const_cast<Bytef*>(text.data());
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = one.data();
+  stream.avail_out = static_cast<uInt>(one.size());
+  ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  const auto single = static_cast<double>(stream.total_out);
+  deflateEnd(&stream);
+  EXPECT_LT(static_cast<double>(archive->entries[0].compressed_size), single * 1.01);
+  EXPECT_EQ(build_archive(pieces), bytes);
 }
 
 }  // namespace

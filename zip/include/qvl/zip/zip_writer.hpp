@@ -1,11 +1,13 @@
 // The ZIP writer behind backup archives. Each entry streams from a source
-// into the output, deflated (raw, level 6) or stored, while its CRC-32 and
+// into the output, deflated (raw, level 6, in blocks of 1 MiB compressed on
+// helper threads and joined into one stream) or stored, while its CRC-32 and
 // sizes are counted; the local header is then patched in place, so no data
 // descriptors are written and the output must be seekable. ZIP64 records
 // appear only where a value does not fit its classic field. Every entry gets
 // time 0 and date 0x5821 (1 January 2024), so the same entries with the same
-// data give byte-identical archives. Only the central directory (about 46
-// bytes plus the name per entry) stays in memory.
+// data give byte-identical archives, whatever the number of cores. Only the
+// central directory (about 46 bytes plus the name per entry) stays in
+// memory, and while an entry is deflated two blocks per helper at most.
 //
 // A writer is used by one thread, and nobody else may write the output file
 // while it lives. After one failed entry it is dead: later entries and
