@@ -150,7 +150,7 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Family", exact: true }).click();
         // The classic family chart draws a couple and their children; John's
         // parents are unknown, so his sister is not among them.
-        await page.locator('.tree-node[aria-label="John Doe"]').first().waitFor();
+        await page.locator('.tree-node [aria-label="John Doe"]').first().waitFor();
         await shoot(page, `${kind}-family`);
         await page.getByRole("button", { name: "Pedigree", exact: true }).click();
       }
