@@ -1,8 +1,8 @@
 // Fitting a tree layout into the tree view's canvas. A small tree is shown
-// whole; a large one in the modern interface is shown at a readable zoom
-// around the person it is about; and a floating panel in the canvas's
-// bottom-right corner is kept clear of boxes where some shift or smaller
-// zoom allows it.
+// whole; a large one is shown at a readable zoom around the person it is
+// about (shrunk to fit, its names would be a few pixels high); and a
+// floating panel in the canvas's bottom-right corner is kept clear of boxes
+// where some shift or smaller zoom allows it.
 
 import { boundsOf, type Layout, type LayoutNode, type Rect as Box } from "./layoutTypes";
 
@@ -82,7 +82,7 @@ export function fitView(layout: Layout, context: FitContext): View {
     Math.min(frame.usableW / layout.width, frame.usableH / layout.height, modern ? 1.15 : 1),
   );
   const whole: Box = { x: layout.ox, y: layout.oy, w: layout.width, h: layout.height };
-  if (!modern || fit >= comfortable) return centred(whole, layout, fit, frame);
+  if (fit >= comfortable) return centred(whole, layout, fit, frame);
 
   const people = boundsOf(layout.nodes.filter((node) => node.id !== null));
   if (people !== null) {

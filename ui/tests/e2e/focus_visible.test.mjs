@@ -3,7 +3,7 @@
 // the indicator must stand out from what it is drawn on by 3:1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { measure, openQuorvel, runMenu, treeShown } from "./harness.mjs";
 import { tabThrough } from "./focusVisible.mjs";
 
 const WORKSPACES = ["plan", "people", "places", "media", "sources", "publish"];
