@@ -33,7 +33,7 @@ describe("fitView", () => {
   it("shows a large classic tree at a readable zoom around its person rather than shrunk whole", () => {
     const layout = layoutOf([box("p0:0", 0, 0), box("p5:0", 3000, 1400)]);
     const view = fitView(layout, { canvas, ui: "classic", compact: false, mode: "pedigree" });
-    expect(view.z).toBe(0.85);
+    expect(view.z).toBe(0.75);
     expect(view.x).toBe(28);
   });
 
