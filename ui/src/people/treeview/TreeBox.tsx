@@ -144,7 +144,7 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
       }}
     >
       {slot ? <rect {...frameProps} x={slot.frame.x} y={slot.frame.y} width={slot.frame.w} height={slot.frame.h} /> : <rect {...frameProps} width={node.w} height={node.h} />}
-      <g aria-hidden="true">
+      <g className="tree-drawing" aria-hidden="true">
         {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} initials={props.initials} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
         {slot ? (
           <Line className="tree-name" line={slot.label} />
