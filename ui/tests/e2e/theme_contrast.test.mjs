@@ -37,7 +37,7 @@ const SCREENS = [
   ["publish", (page) => workspace(page, 6)],
 ];
 
-// The classic person view's fact grid, with the birth row selected.
+// The classic person view's fact grid, with a fact row selected.
 const CLASSIC_FACTS = ["person-facts", async (page) => {
   await workspace(page, 2);
   await page.getByRole("tablist", { name: "People views" }).getByRole("tab", { name: "Person", exact: true }).click();
