@@ -61,13 +61,14 @@ function strongChanges([focused, unfocused]) {
 }
 
 /**
- * Tabs from the start of the page to its end and checks every stop that is
- * new to this page (a stop met on an earlier screen is passed over). Gives
+ * Tabs from the start of the page to its end (or through `limit` stops) and
+ * checks every stop that is new to this page (a stop met on an earlier
+ * screen is passed over, unless `revisit` asks for every stop). Gives
  * the stops seen and those without a visible focus indicator; the focused
  * and unfocused pictures of each of those are kept in the artifacts folder
  * under `folder`.
  */
-export async function tabThrough(page, folder, { limit = 400 } = {}) {
+export async function tabThrough(page, folder, { limit = 400, revisit = false } = {}) {
   await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
   const viewport = page.viewportSize();
   rmSync(join(artifacts, folder), { recursive: true, force: true });
@@ -76,7 +77,7 @@ export async function tabThrough(page, folder, { limit = 400 } = {}) {
   let first = null;
   for (let step = 0; step < limit; step += 1) {
     await page.keyboard.press("Tab");
-    const focus = await page.evaluate(describeFocus, true);
+    const focus = await page.evaluate(describeFocus, !revisit);
     if (!focus) break;
     const handle = await page.evaluateHandle(() => document.activeElement);
     if (first && (await page.evaluate(([a, b]) => a === b, [first, handle]))) break;

@@ -3,13 +3,17 @@
 // workspace, and the selected states measured one by one (pressed view
 // buttons, the selected index, place and fact rows, the current workspace),
 // which axe often passes over: a state it cannot resolve counts as unseen,
-// not as passed. Text needs 4.5:1, large text 3:1 (WCAG 1.4.3).
+// not as passed. Text needs 4.5:1, large text 3:1 (WCAG 1.4.3). In each
+// theme the first Tab stops of the People workspace (menu bar, workspace
+// strip or top bar, tree tools) show a focus ring that stands out by 3:1.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { tabThrough } from "./focusVisible.mjs";
 
+const FOCUS_STOPS = 16;
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 // Each theme's label with the base and variant the page takes from it
 // (System takes Light's or Dark's palette).
@@ -136,6 +140,10 @@ test("text reads at 4.5:1 in every theme of both interfaces, selected states inc
             if (state.ratio !== null) lowest = Math.min(lowest, state.ratio);
           }
           measure(t, `contrast ${key}: axe color-contrast nodes`, nodes.length, "nodes", "0");
+          if (screen === "people") {
+            const focus = await tabThrough(page, `focus/${ui}-${theme.replaceAll(" ", "-")}`, { limit: FOCUS_STOPS, revisit: true });
+            faint.push(...focus.missing.map((stop) => `${key} focus ${stop}`));
+          }
           if (screen === "people" || screen === "places" || screen === "person-facts") await screenshot(page, `themes/${ui}-${theme.replaceAll(" ", "-")}-${screen}`);
         }
         measure(t, `contrast ${ui}/${theme}: lowest selected-state ratio`, lowest, ":1", "4.5");
