@@ -94,7 +94,8 @@ export function livingIds(ids: readonly number[], persons: ReadonlyMap<number, P
 export function maskLivingSlices(copy: SVGSVGElement, living: ReadonlySet<number>): void {
   for (const slice of copy.querySelectorAll("[data-person]")) {
     if (!living.has(Number(slice.getAttribute("data-person")))) continue;
-    slice.setAttribute("aria-label", "Living");
+    // The name is the label of the slice's button, inside the slice.
+    for (const named of slice.querySelectorAll("[aria-label]")) named.setAttribute("aria-label", "Living");
     slice.querySelector("title")?.remove();
     const label = slice.querySelector("text");
     if (label) label.textContent = "Living";

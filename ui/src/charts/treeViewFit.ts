@@ -1,8 +1,8 @@
 // Fitting a tree layout into the tree view's canvas. A small tree is shown
-// whole; a large one in the modern interface is shown at a readable zoom
-// around the person it is about; and a floating panel in the canvas's
-// bottom-right corner is kept clear of boxes where some shift or smaller
-// zoom allows it.
+// whole; a large one is shown at a readable zoom around the person it is
+// about (shrunk to fit, its names would be a few pixels high); and a
+// floating panel in the canvas's bottom-right corner is kept clear of boxes
+// where some shift or smaller zoom allows it.
 
 import { boundsOf, type Layout, type LayoutNode, type Rect as Box } from "./layoutTypes";
 
@@ -46,7 +46,11 @@ function frameOf(canvas: Size | null, margin: number): Frame {
   return { margin, width, height, usableW: Math.max(1, width - 2 * margin), usableH: Math.max(1, height - 2 * margin) };
 }
 
-function comfortableZoom(compact: boolean): number {
+// The smallest zoom a fitted view takes: the modern boxes' comfortable
+// reading size, and for the classic boxes (12 and 11 pixel lines) the zoom
+// that keeps their names at 9 pixels.
+function comfortableZoom(compact: boolean, ui: FitContext["ui"]): number {
+  if (ui === "classic") return 0.75;
   return compact ? 0.8 : 0.85;
 }
 
@@ -76,13 +80,13 @@ function anchoredPan(length: number, rootCentre: number, fraction: number, z: nu
 export function fitView(layout: Layout, context: FitContext): View {
   const modern = context.ui === "modern";
   const frame = frameOf(context.canvas, modern ? 24 : 28);
-  const comfortable = comfortableZoom(context.compact);
+  const comfortable = comfortableZoom(context.compact, context.ui);
   const fit = Math.max(
     MIN_ZOOM,
     Math.min(frame.usableW / layout.width, frame.usableH / layout.height, modern ? 1.15 : 1),
   );
   const whole: Box = { x: layout.ox, y: layout.oy, w: layout.width, h: layout.height };
-  if (!modern || fit >= comfortable) return centred(whole, layout, fit, frame);
+  if (fit >= comfortable) return centred(whole, layout, fit, frame);
 
   const people = boundsOf(layout.nodes.filter((node) => node.id !== null));
   if (people !== null) {
@@ -179,7 +183,7 @@ export function applyAvoidance(layout: Layout, proposed: View, context: FitConte
   const margin = 24;
   const frame = frameOf(context.canvas, margin);
   const panel: Box = { x: frame.width - avoid.width, y: frame.height - avoid.height, w: avoid.width, h: avoid.height };
-  const comfortable = comfortableZoom(context.compact);
+  const comfortable = comfortableZoom(context.compact, context.ui);
 
   const allZooms = proposed.z <= 1 ? [proposed.z] : zoomsDownTo(proposed.z, 1);
   const everyBox = searchClearView(layout, layout.nodes, proposed, allZooms, frame, panel);

@@ -18,9 +18,12 @@ export interface PlaceListProps {
   onJurisdiction: (parts: string[]) => void;
 }
 
+// `depth` is the row's level in the tree of jurisdictions (1 at the top):
+// a jurisdiction's own records sit one level below its row, while the
+// records of a jurisdiction without sub-jurisdictions take its place.
 export type PlaceRow =
-  | { kind: "node"; node: HierarchyNode; level: number; open: boolean }
-  | { kind: "record"; place: PlaceRecord; level: number; short: boolean };
+  | { kind: "node"; node: HierarchyNode; level: number; depth: number; open: boolean }
+  | { kind: "record"; place: PlaceRecord; level: number; depth: number; short: boolean };
 
 const NODE_ROW_HEIGHT = 28;
 const RECORD_ROW_HEIGHT = 42;
@@ -32,12 +35,13 @@ const indent = (level: number) => 8 + 16 * level;
 
 /** The rows of the hierarchy in order: a node with children, then (when open) its records and child nodes one level deeper. */
 function hierarchyRows(root: HierarchyNode, closed: ReadonlySet<string>): PlaceRow[] {
-  const rows: PlaceRow[] = root.places.map((place) => ({ kind: "record", place, level: 0, short: false }));
+  const rows: PlaceRow[] = root.places.map((place) => ({ kind: "record", place, level: 0, depth: 1, short: false }));
   const visit = (node: HierarchyNode, level: number) => {
-    const records = node.places.map((place): PlaceRow => ({ kind: "record", place, level, short: level > 0 }));
-    if (node.children.length === 0) return void rows.push(...records);
+    const leaf = node.children.length === 0;
+    const records = node.places.map((place): PlaceRow => ({ kind: "record", place, level, depth: leaf ? level + 1 : level + 2, short: level > 0 }));
+    if (leaf) return void rows.push(...records);
     const open = !closed.has(node.key);
-    rows.push({ kind: "node", node, level, open });
+    rows.push({ kind: "node", node, level, depth: level + 1, open });
     if (!open) return;
     rows.push(...records);
     for (const child of node.children) visit(child, level + 1);
@@ -59,7 +63,7 @@ export function PlaceList(props: PlaceListProps) {
     });
 
   const rows = useMemo(
-    () => (showFlat ? flat.map((place): PlaceRow => ({ kind: "record", place, level: 0, short: false })) : hierarchyRows(root, closed)),
+    () => (showFlat ? flat.map((place): PlaceRow => ({ kind: "record", place, level: 0, depth: 1, short: false })) : hierarchyRows(root, closed)),
     [showFlat, flat, root, closed],
   );
   const offsets = useMemo(() => {
@@ -95,7 +99,8 @@ export function PlaceList(props: PlaceListProps) {
       return (
         <li
           key={`p${place.id}`}
-          role="option"
+          role={showFlat ? "option" : "treeitem"}
+          aria-level={showFlat ? undefined : row.depth}
           aria-selected={place.id === selectedId}
           className="places-list__record"
           style={{ top, height: RECORD_ROW_HEIGHT, paddingLeft: indent(row.level) + 14 }}
@@ -109,7 +114,15 @@ export function PlaceList(props: PlaceListProps) {
     }
     const { node, open } = row;
     return (
-      <li key={node.key} role="presentation" className="places-list__node" style={{ top, height: NODE_ROW_HEIGHT, paddingLeft: indent(row.level) }}>
+      <li
+        key={node.key}
+        role="treeitem"
+        aria-level={row.depth}
+        aria-expanded={open}
+        aria-label={node.label}
+        className="places-list__node"
+        style={{ top, height: NODE_ROW_HEIGHT, paddingLeft: indent(row.level) }}
+      >
         <button type="button" className="places-list__fold" aria-expanded={open} aria-label={`${open ? "Collapse" : "Expand"} ${node.label}`} onClick={() => toggle(node.key)}>
           {open ? "▾" : "▸"}
         </button>
@@ -123,7 +136,8 @@ export function PlaceList(props: PlaceListProps) {
 
   return (
     <div ref={scroller} className="places-list__scroller" onScroll={(event) => setScroll({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}>
-      <ul className="places-list" role="listbox" aria-label="Places" style={{ height: total }}>
+      {/* Grouped by jurisdiction it is a tree, whose jurisdiction rows hold their fold and show buttons; flat, a list of places. */}
+      <ul className="places-list" role={showFlat ? "listbox" : "tree"} aria-label="Places" style={{ height: total }}>
         {drawn}
       </ul>
     </div>

@@ -13,20 +13,6 @@ import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const WCAG_21_A_AA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"];
 
-// Violations still open, by screen and rule, with the node count axe finds
-// today: the check fails when a count grows or a rule appears elsewhere, and
-// tells when one falls, so the list only ever shrinks.
-//
-// The tree view's boxes: each box is a button named by the person's full
-// name, while its drawn lines hold the monogram, a name cut to the box and
-// the life span. The places list: the classic hierarchy puts its fold and
-// jurisdiction buttons straight into the listbox of places.
-const KNOWN_REMAINING = {
-  "modern/people": { "label-content-name-mismatch": 3 },
-  "classic/people": { "label-content-name-mismatch": 3 },
-  "classic/places": { "aria-required-children": 1 },
-};
-
 /** Critical and serious violations of the page as it stands: rule id → node count. */
 async function violations(page) {
   if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
@@ -130,6 +116,20 @@ const SCREENS = [
     await page.getByRole("button", { name: "Add fact", exact: true }).click();
     await page.getByRole("dialog", { name: "Add Fact" }).getByRole("row", { name: /Occupation/ }).waitFor();
   }, "modern"],
+  ["add-fact", async (page) => {
+    await closeDialogs(page);
+    await workspace(page, 2);
+    await page.getByRole("tablist", { name: "People views" }).getByRole("tab", { name: "Person", exact: true }).click();
+    await page.getByRole("button", { name: "Add fact", exact: true }).click();
+    await page.getByRole("dialog", { name: "Add Fact" }).getByRole("row", { name: /Occupation/ }).waitFor();
+  }, "classic"],
+  ["options", async (page) => {
+    await closeDialogs(page);
+    await runMenu(page, "Tools", "Options…");
+    await page.getByRole("dialog", { name: "Options" }).getByRole("combobox", { name: /^Theme/ }).waitFor();
+  }],
+  ["options-dates", (page) => page.getByRole("dialog", { name: "Options" }).getByRole("tab", { name: /^Dates\/Names\/Places/ }).click()],
+  ["options-warnings", (page) => page.getByRole("dialog", { name: "Options" }).getByRole("tab", { name: /^Warnings/ }).click()],
 ];
 
 async function checkInterface(t, page, name) {
@@ -164,17 +164,8 @@ test("every main screen and dialog in both interfaces has no critical or serious
     await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
     Object.assign(found, await checkInterface(t, page, "classic"));
 
-    const grown = [];
-    for (const [screen, rules] of Object.entries(found))
-      for (const [rule, { nodes, where }] of Object.entries(rules)) {
-        const allowed = KNOWN_REMAINING[screen]?.[rule] ?? 0;
-        if (nodes > allowed) grown.push(`${screen} ${rule}: ${nodes} nodes (${allowed} known) at ${where.join(", ")}`);
-      }
-    assert.deepEqual(grown, []);
-    const fallen = Object.entries(KNOWN_REMAINING).flatMap(([screen, rules]) =>
-      Object.entries(rules).filter(([rule, nodes]) => (found[screen]?.[rule]?.nodes ?? 0) < nodes).map(([rule]) => `${screen} ${rule}`),
-    );
-    assert.deepEqual(fallen, [], "fewer violations than known: lower their counts in KNOWN_REMAINING");
+    const violating = Object.entries(found).filter(([, rules]) => Object.keys(rules).length > 0);
+    assert.deepEqual(violating, []);
   } finally {
     assert.equal(await app.stop(), 0);
   }

@@ -246,7 +246,7 @@ test("the charts of Publish on royal92: every kind drawn, options, PDF, PNG, SVG
       }
       execFileSync("xmllint", ["--noout", fanSvg]);
       assert.match(readFileSync(fanSvg, "utf8"), /fan-slice/);
-      const father = page.locator(".fan-gen-1").first();
+      const father = page.locator(".fan-gen-1 [role=button]").first();
       const name = await father.getAttribute("aria-label");
       await father.focus();
       await page.keyboard.press("Enter");

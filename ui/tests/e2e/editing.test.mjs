@@ -208,7 +208,7 @@ test("a family of three generations typed by hand survives undo, redo and the GE
     assert.equal(detail.notes[0].format, "markup");
 
     // A fact added in the person view, described in its editor panel.
-    await personView.getByRole("button", { name: "✚" }).click();
+    await personView.getByRole("button", { name: "Add fact", exact: true }).click();
     const addFact = page.getByRole("dialog", { name: "Add Fact" });
     await addFact.getByRole("searchbox", { name: "Find fact type" }).fill("occup");
     await addFact.getByRole("row", { name: /Occupation/ }).click();

@@ -54,12 +54,12 @@ test("surname particles in the People index, a tree box and the profile", { time
     await page.getByRole("option", { name: /^d'Artagnan, Charles/ }).click();
     const summary = page.getByRole("region", { name: "Summary" });
     await summary.getByRole("heading", { name: "Charles d'Artagnan" }).waitFor();
-    await page.locator('.tree-node[aria-label="Maria de MEDICIS"]').first().waitFor();
-    await page.locator('.tree-node[aria-label="Jan van der Berg"]').first().waitFor();
+    await page.locator('.tree-node [aria-label="Maria de MEDICIS"]').first().waitFor();
+    await page.locator('.tree-node [aria-label="Jan van der Berg"]').first().waitFor();
     await screenshot(page, "names-particles-tree");
 
     // The profile's title.
-    await page.locator('.tree-node[aria-label="Maria de MEDICIS"]').first().click();
+    await page.locator('.tree-node [aria-label="Maria de MEDICIS"]').first().click();
     await summary.getByRole("heading", { name: "Maria de MEDICIS" }).waitFor();
     await summary.getByRole("button", { name: "Open profile" }).click();
     await page.getByRole("article", { name: "Profile of Maria de MEDICIS" }).waitFor();

@@ -25,8 +25,8 @@ test("the Places workspace lists, edits and undoes a place", async (t) => {
   try {
     await treeShown(page, "Smoke");
     await page.keyboard.press("Control+3");
+    await page.getByRole("tree", { name: "Places" }).getByRole("treeitem").first().waitFor({ timeout: 20_000 });
     const list = page.getByRole("listbox", { name: "Places" });
-    await list.getByRole("option").first().waitFor({ timeout: 20_000 });
     const places = await app.call("list_places", { limit: 10000 });
     assert.ok(places.length > 10, `royal92 has places (${places.length})`);
 

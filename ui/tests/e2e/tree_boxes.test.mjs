@@ -51,7 +51,7 @@ function drawnBoxes(page) {
       return {
         key: node.getAttribute("data-key"),
         slot: node.classList.contains("tree-slot"),
-        label: node.getAttribute("aria-label"),
+        label: node.querySelector("rect.tree-box").getAttribute("aria-label"),
         name: [...node.querySelectorAll(".tree-name")].map((text) => text.textContent).join(" "),
         outside,
       };
@@ -129,7 +129,7 @@ test("tree boxes on royal92, in both interfaces", { timeout: 280_000 }, async (t
           const node = document.querySelector(`.tree-chart [data-key="${key}"]`);
           const [x, y] = node.getAttribute("transform").match(/-?[\d.]+/g).map(Number);
           const frame = node.querySelector("rect.tree-box");
-          return { x, y, w: Number(frame.getAttribute("width")), h: Number(frame.getAttribute("height")), label: node.getAttribute("aria-label") };
+          return { x, y, w: Number(frame.getAttribute("width")), h: Number(frame.getAttribute("height")), label: frame.getAttribute("aria-label") };
         };
         const [root, spouse] = [place("root"), place("spouse")];
         const line = `M${root.x + root.w},${root.y + root.h / 2} H${spouse.x}`;

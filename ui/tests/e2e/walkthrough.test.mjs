@@ -150,7 +150,7 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
         await page.getByRole("button", { name: "Family", exact: true }).click();
         // The classic family chart draws a couple and their children; John's
         // parents are unknown, so his sister is not among them.
-        await page.locator('.tree-node[aria-label="John Doe"]').first().waitFor();
+        await page.locator('.tree-node [aria-label="John Doe"]').first().waitFor();
         await shoot(page, `${kind}-family`);
         await page.getByRole("button", { name: "Pedigree", exact: true }).click();
       }
@@ -189,7 +189,7 @@ test("a walk through both interfaces on a tree of antiquity, phrases, shared pla
 
       // Places: the one-part names several countries share stand beside the tree's German and Texan places.
       await page.keyboard.press("Control+3");
-      const places = page.getByRole("listbox", { name: "Places" });
+      const places = page.getByRole("tree", { name: "Places" });
       for (const name of ["Hanover", "Paris", "Germany", "Texas"]) await places.getByText(name, { exact: true }).first().waitFor();
       await shoot(page, `${kind}-places`);
     }

@@ -303,10 +303,10 @@ function PersonFacts({ person, initialSupport = "notes", initialFact, revision, 
             </button>
           ))}
         </div>
-        <button type="button" title="Add fact" disabled={readOnly} onClick={() => setAdding(true)}>
+        <button type="button" title="Add fact" aria-label="Add fact" disabled={readOnly} onClick={() => setAdding(true)}>
           ✚
         </button>
-        <button type="button" title="Delete fact" disabled={readOnly || !selectedFact} onClick={() => void deleteSelected()}>
+        <button type="button" title="Delete fact" aria-label="Delete fact" disabled={readOnly || !selectedFact} onClick={() => void deleteSelected()}>
           ✖
         </button>
       </header>

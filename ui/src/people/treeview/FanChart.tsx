@@ -49,24 +49,30 @@ export function FanChart(props: FanChartProps) {
       aria-label="Fan chart"
     >
       {people.map((person) => {
-        const common = { role: "button", tabIndex: 0, "aria-label": person.name, "data-person": person.id, onClick: () => click(person.id), onKeyDown: key(person.id) };
+        // The slice's shape is the button, named by the person's full name;
+        // the name drawn on it is cut to the slice and hidden from
+        // assistive technology, as a button's drawn words would have to be its name.
+        const button = { role: "button", tabIndex: 0, "aria-label": person.name, onKeyDown: key(person.id) };
+        const group = { "data-person": person.id, onClick: () => click(person.id) };
         if (person.generation === 0)
           return (
-            <g key="centre" className="fan-centre" {...common}>
-              <title>{sliceTooltip(person)}</title>
-              <circle cx={FAN_CENTRE} cy={FAN_CENTRE} r={FAN_CENTRE_RADIUS} />
-              <text x={FAN_CENTRE} y={FAN_CENTRE} dy="0.35em" textAnchor="middle" fontSize={CENTRE_FONT_SIZE}>
+            <g key="centre" className="fan-centre" {...group}>
+              <circle cx={FAN_CENTRE} cy={FAN_CENTRE} r={FAN_CENTRE_RADIUS} {...button}>
+                <title>{sliceTooltip(person)}</title>
+              </circle>
+              <text x={FAN_CENTRE} y={FAN_CENTRE} dy="0.35em" textAnchor="middle" fontSize={CENTRE_FONT_SIZE} aria-hidden="true">
                 {person.label}
               </text>
             </g>
           );
         const label = sliceLabel(person.generation, person.start, person.end);
         return (
-          <g key={`${person.generation}:${person.start}`} className={sliceClass(person.generation)} {...common}>
-            <title>{sliceTooltip(person)}</title>
-            <path d={slicePath(person.generation, person.start, person.end)} />
+          <g key={`${person.generation}:${person.start}`} className={sliceClass(person.generation)} {...group}>
+            <path d={slicePath(person.generation, person.start, person.end)} {...button}>
+              <title>{sliceTooltip(person)}</title>
+            </path>
             {label && (
-              <text x={label.x} y={label.y} dy="0.35em" textAnchor="middle" fontSize={label.fontSize}>
+              <text x={label.x} y={label.y} dy="0.35em" textAnchor="middle" fontSize={label.fontSize} aria-hidden="true">
                 {person.label}
               </text>
             )}

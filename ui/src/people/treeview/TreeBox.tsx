@@ -114,42 +114,49 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
   const classes = ["tree-node", `tree-${node.kind}`, isSlot ? "tree-slot" : "", props.selected ? "selected" : ""].filter(Boolean).join(" ");
   const activate = () => props.onActivate(node);
 
+  // The box's frame is the button: a button's drawn words would have to be
+  // its name, and a box shows a monogram and a name cut to fit besides the
+  // life span, so the words are drawn beside the button, hidden from
+  // assistive technology, and the button carries the person's full name.
+  const frameProps = {
+    className: "tree-box",
+    rx: ui === "modern" ? 3 : 4,
+    role: "button",
+    tabIndex: 0,
+    "aria-label": slot ? (ui === "modern" ? modernSlotLabel(node.label) : node.label) : node.label,
+    "aria-current": props.selected && ui === "modern" ? true : undefined,
+    onKeyDown: (event: React.KeyboardEvent<SVGRectElement>) => {
+      if (event.key === "Enter" && ui === "modern" && node.id !== null && props.onOpen) props.onOpen(node.id);
+      else if (event.key === "Enter" || event.key === " ") activate();
+      else return;
+      event.preventDefault();
+    },
+  };
+
   return (
     <g
       className={classes}
       transform={`translate(${node.x},${node.y})`}
-      role="button"
-      tabIndex={0}
-      aria-label={slot ? (ui === "modern" ? modernSlotLabel(node.label) : node.label) : node.label}
-      aria-current={props.selected && ui === "modern" ? true : undefined}
       data-key={node.key}
       onClick={(event) => {
         event.stopPropagation();
         activate();
       }}
-      onKeyDown={(event) => {
-        if (event.key === "Enter" && ui === "modern" && node.id !== null && props.onOpen) props.onOpen(node.id);
-        else if (event.key === "Enter" || event.key === " ") activate();
-        else return;
-        event.preventDefault();
-      }}
     >
-      {slot ? (
-        <rect className="tree-box" x={slot.frame.x} y={slot.frame.y} width={slot.frame.w} height={slot.frame.h} rx={ui === "modern" ? 3 : 4} />
-      ) : (
-        <rect className="tree-box" width={node.w} height={node.h} rx={ui === "modern" ? 3 : 4} />
-      )}
-      {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} initials={props.initials} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
-      {slot ? (
-        <Line className="tree-name" line={slot.label} />
-      ) : (
-        <>
-          {texts!.names.map((line, index) => (
-            <Line key={index} className="tree-name" line={line} />
-          ))}
-          {texts!.sub && <Line className="tree-sub" line={texts!.sub} />}
-        </>
-      )}
+      {slot ? <rect {...frameProps} x={slot.frame.x} y={slot.frame.y} width={slot.frame.w} height={slot.frame.h} /> : <rect {...frameProps} width={node.w} height={node.h} />}
+      <g className="tree-drawing" aria-hidden="true">
+        {frame && <Picture node={node} ui={ui} frame={frame} photo={props.photo} initials={props.initials} photoPrivate={props.photoPrivate} crop={props.cropPortrait} />}
+        {slot ? (
+          <Line className="tree-name" line={slot.label} />
+        ) : (
+          <>
+            {texts!.names.map((line, index) => (
+              <Line key={index} className="tree-name" line={line} />
+            ))}
+            {texts!.sub && <Line className="tree-sub" line={texts!.sub} />}
+          </>
+        )}
+      </g>
       {!isSlot && <Marks node={node} ui={ui} marks={props.marks} onHover={props.onMarksHover && ((element) => props.onMarksHover!(node, element))} />}
     </g>
   );

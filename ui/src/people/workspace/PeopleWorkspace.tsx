@@ -491,7 +491,9 @@ function ModernStage(props: StageProps) {
   const showCard = Boolean(props.detail) && !cardHidden && !props.enlarged && !quickEdit;
   useEffect(() => {
     const element = card.current;
-    setAvoid(showCard && element && element.offsetWidth > 0 ? { width: element.offsetWidth + 32, height: element.offsetHeight + 32 } : null);
+    // A card under the tree (a small window) covers nothing to keep clear.
+    const floating = element !== null && getComputedStyle(element).position === "absolute";
+    setAvoid(showCard && floating && element.offsetWidth > 0 ? { width: element.offsetWidth + 32, height: element.offsetHeight + 32 } : null);
   }, [showCard, props.detail]);
 
   const placeCard = () => {

@@ -30,6 +30,13 @@ describe("fitView", () => {
     expect(fitView(layout, { canvas: null, ui: "classic", compact: false, mode: "pedigree" })).toEqual({ z: 1, x: 300, y: 160 });
   });
 
+  it("shows a large classic tree at a readable zoom around its person rather than shrunk whole", () => {
+    const layout = layoutOf([box("p0:0", 0, 0), box("p5:0", 3000, 1400)]);
+    const view = fitView(layout, { canvas, ui: "classic", compact: false, mode: "pedigree" });
+    expect(view.z).toBe(0.75);
+    expect(view.x).toBe(28);
+  });
+
   it("shows a wide modern pedigree at the comfortable zoom from the left margin", () => {
     const layout = layoutOf([box("p0:0", 0, 0), box("p5:0", 3000, 180)]);
     const view = fitView(layout, { canvas, ui: "modern", compact: false, mode: "pedigree" });

@@ -226,16 +226,18 @@ describe("the Places workspace", () => {
   it("draws only the rows in view of a long list", async () => {
     backend(Array.from({ length: 3000 }, (_, index) => place(index + 1, `Town ${String(index).padStart(4, "0")}, Shire, Land`)));
     render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
-    const list = await screen.findByRole("listbox", { name: "Places" });
-    await waitFor(() => expect(within(list).getAllByRole("option").length).toBeGreaterThan(10));
-    expect(within(list).getAllByRole("option").length).toBeLessThan(100);
+    const list = await screen.findByRole("tree", { name: "Places" });
+    await waitFor(() => expect(within(list).getAllByRole("treeitem").length).toBeGreaterThan(10));
+    expect(within(list).getAllByRole("treeitem").length).toBeLessThan(100);
     expect(list.style.height).toBe(`${28 * 2 + 42 * 3000}px`);
   });
 
   it("shows a jurisdiction with the places within it, and facts of all of them by default", async () => {
     const fake = backend([place(1, "Leeds, Yorkshire, England", { latitude: 53.8, longitude: -1.55 }), place(2, "York, Yorkshire, England", { latitude: 53.96, longitude: -1.08 })]);
     render(<PlacesWorkspace revision={0} onPerson={() => {}} />);
-    const list = await screen.findByRole("listbox", { name: "Places" });
+    const list = await screen.findByRole("tree", { name: "Places" });
+    expect(within(list).getByRole("treeitem", { name: "England", expanded: true }).getAttribute("aria-level")).toBe("1");
+    expect(within(list).getByRole("treeitem", { name: /^Leeds/ }).getAttribute("aria-level")).toBe("3");
     fireEvent.click(within(list).getByRole("button", { name: "Yorkshire" }));
     expect(await screen.findByText("Jurisdiction · 2 place records within")).toBeTruthy();
     await waitFor(() => expect(fake.callsOf("place_usage_scope").at(-1)).toEqual({ ids: [1, 2] }));

@@ -109,7 +109,7 @@ describe("the tree view", () => {
       return { x: x!, y: y!, w: Number(frame.getAttribute("width")), h: Number(frame.getAttribute("height")) };
     };
     const root = placed(document.querySelector('[data-key="root"]')!);
-    const wife = placed(spouse);
+    const wife = placed(spouse.closest(".tree-node")!);
     expect(wife.y).toBe(root.y);
     const edges = [...document.querySelectorAll(".tree-edge")].map((edge) => edge.getAttribute("d"));
     expect(edges).toContain(`M${root.x + root.w},${root.y + root.h / 2} H${wife.x}`);
@@ -181,9 +181,9 @@ describe("the tree view", () => {
     expect(screen.getByRole("button", { name: "Tom Smith" })).toBe(tomBox);
     expect(document.querySelector(".tree-node.selected")).toBeNull();
     answers.get(2)!.resolve({ person: tom, parents: [{ person: mary, parents: [], slot: "mother" }] });
-    await waitFor(() => expect(document.querySelector(".tree-node.selected")?.getAttribute("aria-label")).toBe("Tom Smith"));
+    await waitFor(() => expect(document.querySelector(".tree-node.selected [role=button]")?.getAttribute("aria-label")).toBe("Tom Smith"));
     // The root's box is John's element, drawn over with Tom.
-    expect(screen.getByRole("button", { name: "Tom Smith" })).toBe(rootBox);
+    expect(screen.getByRole("button", { name: "Tom Smith" }).closest(".tree-node")).toBe(rootBox);
     rerender(<TreeView personId={3} {...props} />);
     answers.get(3)!.reject("Person not found");
     expect(await screen.findByRole("alert")).toHaveProperty("textContent", "Person not found");
