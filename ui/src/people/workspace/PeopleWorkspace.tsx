@@ -187,6 +187,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     bookmarks: lists.bookmarks,
     history: lists.history,
     onSelect: props.onSelect,
+    // Modern opens the profile; classic shows the person's own view.
+    onOpen: modern ? props.onOpenPerson : () => showSubview("person"),
     onDuplicates: () => setDialog("duplicates"),
     view: indexView,
     onViewChange: setIndexView,

@@ -1,0 +1,146 @@
+// The main screens used from the keyboard alone, in both interfaces: the
+// People index moves with the arrow, Home, End and page keys and opens its
+// person with Enter; its find box steps through the matches with the
+// arrows; a place field is a combo box whose suggestions the arrows reach;
+// the menus open with Alt and their letter.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+
+/** The People index's active row as the list names it to assistive technology. */
+function activeRow(page) {
+  return page.evaluate(() => {
+    const list = document.querySelector(".index-list[role=listbox]");
+    const id = list?.getAttribute("aria-activedescendant");
+    const row = id ? document.getElementById(id) : null;
+    return {
+      listHasFocus: document.activeElement === list,
+      name: row?.querySelector(".index-name")?.textContent ?? null,
+      selected: row?.getAttribute("aria-selected") ?? null,
+    };
+  });
+}
+
+async function untilActiveRow(page, name) {
+  await page.waitForFunction((wanted) => {
+    const list = document.querySelector(".index-list[role=listbox]");
+    const id = list?.getAttribute("aria-activedescendant");
+    return (id && document.getElementById(id)?.querySelector(".index-name")?.textContent) === wanted;
+  }, name);
+}
+
+test("the keyboard alone in both interfaces", { timeout: 180_000 }, async (t) => {
+  const app = await openQuorvel();
+  const { page } = app;
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    for (const ui of ["modern", "classic"]) {
+      if (ui === "classic") {
+        await runMenu(page, "View", "Classic Interface");
+        await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+      }
+
+      await t.test(`${ui}: the People index moves with the list keys and opens with Enter`, async () => {
+        await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+        await page.keyboard.press("Control+2");
+        const list = page.getByRole("listbox", { name: "People" });
+        await list.getByRole("option", { name: /Lovelace/ }).waitFor();
+        await list.focus();
+        // The smoke tree in family order: King, Byron; King, William; Lovelace, Ada.
+        const steps = [
+          ["Home", "King, Byron"],
+          ["ArrowDown", "King, William"],
+          ["ArrowDown", "Lovelace, Ada"],
+          ["ArrowDown", "Lovelace, Ada"],
+          ["ArrowUp", "King, William"],
+          ["PageUp", "King, Byron"],
+          ["End", "Lovelace, Ada"],
+          ["PageDown", "Lovelace, Ada"],
+          ["Home", "King, Byron"],
+          ["ArrowDown", "King, William"],
+        ];
+        for (const [key, name] of steps) {
+          await page.keyboard.press(key);
+          await untilActiveRow(page, name);
+          assert.deepEqual(await activeRow(page), { listHasFocus: true, name, selected: "true" }, `after ${key}`);
+        }
+        await screenshot(page, `keyboard/${ui}-index-active-row`);
+        await page.keyboard.press("Enter");
+        if (ui === "modern") {
+          await page.getByRole("article", { name: "Profile of William King" }).waitFor();
+          await page.getByRole("button", { name: "Show in tree" }).click();
+        } else {
+          await page.getByRole("tab", { name: "Person", selected: true }).waitFor();
+          await page.getByRole("tab", { name: "Tree" }).click();
+        }
+      });
+
+      await t.test(`${ui}: the index's find box steps through the matches with the arrows`, async () => {
+        const find = page.getByRole("searchbox", { name: "Find person" });
+        await find.fill("King");
+        await page.getByRole("listbox", { name: "People" }).getByRole("option").nth(1).waitFor();
+        const selected = page.getByRole("listbox", { name: "People" }).locator("[aria-selected=true] .index-name");
+        for (const [key, name] of [
+          ["Enter", "King, Byron"],
+          ["ArrowDown", "King, William"],
+          ["ArrowDown", "King, Byron"],
+          ["ArrowUp", "King, William"],
+        ]) {
+          await find.press(key);
+          await page.waitForFunction((wanted) => document.querySelector(".index-list [aria-selected=true] .index-name")?.textContent === wanted, name);
+          assert.equal(await selected.textContent(), name, `after ${key}`);
+          assert.equal(await find.evaluate((field) => field === document.activeElement), true, "the find box keeps the keyboard");
+        }
+        await find.fill("");
+      });
+
+      await t.test(`${ui}: a place field is a combo box of its suggestions`, async () => {
+        await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
+        await runMenu(page, "Person", "Add Person…");
+        const dialog = page.getByRole("dialog", { name: "Add Person" });
+        const place = dialog.getByRole("combobox", { name: "Birth place" });
+        await place.focus();
+        assert.equal(await place.getAttribute("aria-expanded"), "false");
+        await page.keyboard.type("Lond");
+        const suggestions = page.getByRole("listbox", { name: "Place suggestions" });
+        await suggestions.getByRole("option", { name: /London, England/ }).first().waitFor();
+        assert.equal(await place.getAttribute("aria-expanded"), "true");
+        assert.equal(await place.getAttribute("aria-controls"), await suggestions.getAttribute("id"));
+        assert.equal(await place.getAttribute("aria-activedescendant"), null, "no suggestion is active before an arrow");
+
+        await page.keyboard.press("ArrowDown");
+        const first = suggestions.getByRole("option").first();
+        assert.equal(await place.getAttribute("aria-activedescendant"), await first.getAttribute("id"));
+        assert.equal(await first.getAttribute("aria-selected"), "true");
+        const count = await suggestions.getByRole("option").count();
+        // Up from the first wraps to the last, Down from there to the first again.
+        await page.keyboard.press("ArrowUp");
+        assert.equal(await place.getAttribute("aria-activedescendant"), await suggestions.getByRole("option").nth(count - 1).getAttribute("id"));
+        await page.keyboard.press("ArrowDown");
+        const taken = (await first.locator("strong").textContent()).trim();
+        await screenshot(page, `keyboard/${ui}-place-suggestion-active`);
+        await page.keyboard.press("Enter");
+        await suggestions.waitFor({ state: "detached" });
+        assert.equal(await place.inputValue(), taken, "Enter takes the active suggestion");
+        assert.equal(await dialog.isVisible(), true, "Enter on a suggestion does not submit the dialog");
+        assert.equal(await place.getAttribute("aria-expanded"), "false");
+
+        // Escape closes an open list and nothing else; Down opens it again.
+        await page.keyboard.press("Backspace");
+        await suggestions.waitFor();
+        await page.keyboard.press("Escape");
+        await suggestions.waitFor({ state: "detached" });
+        assert.equal(await dialog.isVisible(), true, "Escape on the list leaves the dialog open");
+        assert.equal(await place.evaluate((field) => field === document.activeElement), true);
+        await page.keyboard.press("ArrowDown");
+        await suggestions.waitFor();
+        await page.keyboard.press("Escape");
+        await suggestions.waitFor({ state: "detached" });
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      });
+    }
+  } finally {
+    assert.equal(await app.stop(), 0);
+  }
+});
