@@ -2,8 +2,10 @@
 // mouse and fully with the keyboard, and gives the focus back to where it
 // was once an item has run, so typing continues in the field the user left.
 // F10, or Alt pressed and let go alone, takes the keyboard to the bar and,
-// pressed again (or Escape on a menu button), back to where it was.
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+// pressed again (or Escape on a menu button), back to where it was. Alt and
+// the first letter of a menu's name opens that menu, as in any desktop
+// program.
+import { useEffect, useEffectEvent, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import type { Menu, MenuEntry, MenuItem } from "./menuModel";
 import "./menus.css";
 
@@ -23,6 +25,23 @@ function enabledItems(drop: Element): HTMLButtonElement[] {
 
 function wrap(index: number, length: number): number {
   return (index + length) % length;
+}
+
+/** The letter that opens a menu with Alt: the first of its name. */
+function mnemonicOf(label: string): string {
+  return label.charAt(0).toUpperCase();
+}
+
+/**
+ * The letter of an Alt+letter press, by the key's name and failing that by
+ * the physical key, so the menus open on any keyboard layout; null for any
+ * other press.
+ */
+function pressedMnemonic(event: globalThis.KeyboardEvent): string | null {
+  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.repeat) return null;
+  if (/^[a-z]$/i.test(event.key)) return event.key.toUpperCase();
+  const physical = /^Key([A-Z])$/.exec(event.code);
+  return physical ? physical[1]! : null;
 }
 
 export function MenuBar({ menus, actions }: MenuBarProps) {
@@ -67,6 +86,18 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     if (!item.disabled) item.run();
   };
 
+  // Alt+letter opens the menu of that letter with the focus on its first
+  // item, unless a dialog holds the page.
+  const openByMnemonic = useEffectEvent((event: globalThis.KeyboardEvent) => {
+    const letter = pressedMnemonic(event);
+    const index = letter === null ? -1 : menus.findIndex((menu) => mnemonicOf(menu.label) === letter);
+    if (index < 0 || document.querySelector("dialog[open]")) return;
+    event.preventDefault();
+    const active = document.activeElement;
+    if (openIndex === null) keyboardReturn.current = outsideBar(active) ? active : null;
+    open(index, true);
+  });
+
   useEffect(() => {
     if (!focusFirst || openIndex === null || !dropRef.current) return;
     // A drop without an enabled item keeps the focus on its own button.
@@ -93,6 +124,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     };
     const onDown = (event: globalThis.KeyboardEvent) => {
       altAlone = event.key === "Alt" && !event.repeat && !event.ctrlKey && !event.shiftKey && !event.metaKey;
+      openByMnemonic(event);
       if (event.key === "F10" && !event.altKey && !event.ctrlKey && !event.shiftKey && !event.metaKey) {
         event.preventDefault();
         toggle();
@@ -243,6 +275,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
             role="menuitem"
             aria-haspopup="menu"
             aria-expanded={openIndex === index}
+            aria-keyshortcuts={`Alt+${mnemonicOf(menu.label)}`}
             onMouseDown={() => {
               if (openIndex === null) {
                 const active = document.activeElement;

@@ -139,6 +139,62 @@ test("the keyboard alone in both interfaces", { timeout: 180_000 }, async (t) =>
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
       });
+
+      await t.test(`${ui}: Alt and a menu's letter opens it; F10 and Alt alone reach the bar`, async () => {
+        const find = page.getByRole("searchbox", { name: "Find person" });
+        const focus = () =>
+          page.evaluate(() => ({
+            text: document.activeElement?.textContent?.trim() ?? "",
+            role: document.activeElement?.getAttribute("role") ?? "",
+            visible: document.activeElement?.matches(":focus-visible") ?? false,
+            open: [...document.querySelectorAll(".menu-button[aria-expanded=true]")].map((button) => button.textContent),
+          }));
+        for (const [keys, menu, first] of [
+          ["Alt+f", "File", "New Tree…"],
+          ["Alt+e", "Edit", "Undo"],
+          ["Alt+v", "View", "Back"],
+          ["Alt+p", "Person", "Add Person…"],
+          ["Alt+t", "Tools", "Import / Migration Wizard…"],
+          ["Alt+w", "Window", "Minimize"],
+          ["Alt+h", "Help", "About Quorvel"],
+        ]) {
+          await find.focus();
+          await page.keyboard.press(keys);
+          await page.waitForFunction((name) => document.querySelector(".menu-button[aria-expanded=true]")?.textContent === name, menu);
+          const shown = await focus();
+          // A disabled first item is passed over; these menus start with an enabled one or Undo.
+          if (menu !== "Edit") assert.equal(shown.text.startsWith(first), true, `${keys}: ${JSON.stringify(shown)}`);
+          assert.deepEqual(shown.open, [menu]);
+          assert.equal(shown.visible, true, `${keys}: the focused item shows its focus`);
+          if (menu === "File") await screenshot(page, `keyboard/${ui}-alt-f`);
+          // Escape closes the menu onto its button, a second one goes back to the field.
+          await page.keyboard.press("Escape");
+          await page.waitForFunction(() => document.querySelector(".menu-button[aria-expanded=true]") === null);
+          assert.equal((await focus()).text, menu);
+          await page.keyboard.press("Escape");
+          assert.equal(await find.evaluate((field) => field === document.activeElement), true, `${keys}: back in the field`);
+        }
+
+        for (const key of ["F10", "Alt"]) {
+          await find.focus();
+          await page.keyboard.press(key);
+          const onBar = await focus();
+          assert.equal(onBar.text, "File", `${key}: ${JSON.stringify(onBar)}`);
+          assert.equal(onBar.visible, true, `${key}: the menu button shows its focus`);
+          await screenshot(page, `keyboard/${ui}-${key.toLowerCase()}-bar`);
+          await page.keyboard.press(key);
+          assert.equal(await find.evaluate((field) => field === document.activeElement), true, `${key} again: back in the field`);
+        }
+
+        // A dialog holds the keyboard: Alt+F opens no menu behind it.
+        await runMenu(page, "Person", "Add Person…");
+        const dialog = page.getByRole("dialog", { name: "Add Person" });
+        await dialog.waitFor();
+        await page.keyboard.press("Alt+f");
+        assert.deepEqual((await focus()).open, []);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      });
     }
   } finally {
     assert.equal(await app.stop(), 0);
