@@ -27,6 +27,10 @@ function wrap(index: number, length: number): number {
   return (index + length) % length;
 }
 
+// The keyboard's moves in the bar show where the focus is, in every
+// engine: WebKit shows no focus ring for a focus a script gives unless asked.
+const SHOWN_FOCUS = { focusVisible: true } as FocusOptions;
+
 /** The letter that opens a menu with Alt: the first of its name. */
 function mnemonicOf(label: string): string {
   return label.charAt(0).toUpperCase();
@@ -102,7 +106,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     if (!focusFirst || openIndex === null || !dropRef.current) return;
     // A drop without an enabled item keeps the focus on its own button.
     const first = enabledItems(dropRef.current)[0] ?? buttonRefs.current[openIndex];
-    first?.focus();
+    first?.focus(SHOWN_FOCUS);
     setFocusFirst(false);
   }, [focusFirst, openIndex]);
 
@@ -119,7 +123,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
         else if (active instanceof HTMLElement) active.blur();
       } else {
         keyboardReturn.current = outsideBar(active) ? active : null;
-        buttonRefs.current[0]?.focus();
+        buttonRefs.current[0]?.focus(SHOWN_FOCUS);
       }
     };
     const onDown = (event: globalThis.KeyboardEvent) => {
@@ -170,7 +174,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     const target = event.target as HTMLElement;
     const buttonIndex = buttonRefs.current.indexOf(target as HTMLButtonElement);
     if (event.key === "Escape" && openIndex !== null) {
-      buttonRefs.current[openIndex]?.focus();
+      buttonRefs.current[openIndex]?.focus(SHOWN_FOCUS);
       return;
     }
     const back = keyboardReturn.current;
@@ -182,12 +186,12 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     if (buttonIndex >= 0) {
       if (event.key === "ArrowDown") {
         event.preventDefault();
-        if (openIndex === buttonIndex && dropRef.current) enabledItems(dropRef.current)[0]?.focus();
+        if (openIndex === buttonIndex && dropRef.current) enabledItems(dropRef.current)[0]?.focus(SHOWN_FOCUS);
         else open(buttonIndex, true);
       } else if (event.key === "ArrowRight" || event.key === "ArrowLeft") {
         event.preventDefault();
         const next = wrap(buttonIndex + (event.key === "ArrowRight" ? 1 : -1), menus.length);
-        buttonRefs.current[next]?.focus();
+        buttonRefs.current[next]?.focus(SHOWN_FOCUS);
         if (openIndex !== null) open(next, false);
       }
       return;
@@ -198,7 +202,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     const at = items.indexOf(target as HTMLButtonElement);
     const move = (index: number) => {
       event.preventDefault();
-      items[index]?.focus();
+      items[index]?.focus(SHOWN_FOCUS);
     };
     if (event.key === "ArrowDown" && items.length) move(at < 0 ? 0 : wrap(at + 1, items.length));
     else if (event.key === "ArrowUp" && items.length) move(at < 0 ? items.length - 1 : wrap(at - 1, items.length));

@@ -29,6 +29,27 @@ async function untilActiveRow(page, name) {
   }, name);
 }
 
+function focusedText(page) {
+  return page.evaluate(() => document.activeElement?.textContent?.trim() ?? "");
+}
+
+/** Waits until the focused element names `name`, by its label or its text; says where the focus is when it does not. */
+async function untilFocusNames(page, name, when) {
+  try {
+    await page.waitForFunction(
+      (wanted) => {
+        const active = document.activeElement;
+        return active !== document.body && `${active?.getAttribute("aria-label") ?? ""} ${active?.textContent ?? ""}`.includes(wanted);
+      },
+      name,
+      { timeout: 15_000 },
+    );
+  } catch {
+    const where = await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 200));
+    assert.fail(`${when}: the focus is on ${where}, not on ${name}`);
+  }
+}
+
 test("the keyboard alone in both interfaces", { timeout: 180_000 }, async (t) => {
   const app = await openQuorvel();
   const { page } = app;
@@ -46,17 +67,20 @@ test("the keyboard alone in both interfaces", { timeout: 180_000 }, async (t) =>
         const list = page.getByRole("listbox", { name: "People" });
         await list.getByRole("option", { name: /Lovelace/ }).waitFor();
         await list.focus();
-        // The smoke tree in family order: King, Byron; King, William; Lovelace, Ada.
+        // The rows in family order (King, Byron; King, William; …; Lovelace, Ada), all in one page of the list.
+        const names = await list.locator("[role=option] .index-name").allTextContents();
+        const last = names.length - 1;
         const steps = [
-          ["Home", "King, Byron"],
-          ["ArrowDown", "King, William"],
-          ["ArrowDown", "Lovelace, Ada"],
-          ["ArrowDown", "Lovelace, Ada"],
-          ["ArrowUp", "King, William"],
-          ["PageUp", "King, Byron"],
-          ["End", "Lovelace, Ada"],
-          ["PageDown", "Lovelace, Ada"],
-          ["Home", "King, Byron"],
+          ["Home", names[0]],
+          ["ArrowDown", names[1]],
+          ["ArrowDown", names[2]],
+          ["End", names[last]],
+          ["ArrowDown", names[last]],
+          ["ArrowUp", names[last - 1]],
+          ["PageUp", names[0]],
+          ["ArrowUp", names[0]],
+          ["PageDown", names[last]],
+          ["Home", names[0]],
           ["ArrowDown", "King, William"],
         ];
         for (const [key, name] of steps) {
@@ -78,7 +102,10 @@ test("the keyboard alone in both interfaces", { timeout: 180_000 }, async (t) =>
       await t.test(`${ui}: the index's find box steps through the matches with the arrows`, async () => {
         const find = page.getByRole("searchbox", { name: "Find person" });
         await find.fill("King");
-        await page.getByRole("listbox", { name: "People" }).getByRole("option").nth(1).waitFor();
+        await page.waitForFunction(() => {
+          const names = [...document.querySelectorAll(".index-list [role=option] .index-name")].map((name) => name.textContent);
+          return names.length === 2 && names.every((name) => name.startsWith("King, "));
+        });
         const selected = page.getByRole("listbox", { name: "People" }).locator("[aria-selected=true] .index-name");
         for (const [key, name] of [
           ["Enter", "King, Byron"],
@@ -138,6 +165,61 @@ test("the keyboard alone in both interfaces", { timeout: 180_000 }, async (t) =>
         await suggestions.waitFor({ state: "detached" });
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
+      });
+
+      await t.test(`${ui}: the keyboard lands on what a dialog made or opened`, async () => {
+        const find = page.getByRole("searchbox", { name: "Find person" });
+        await find.fill("William");
+        await page.waitForFunction(() => document.querySelectorAll(".index-list [role=option]").length === 1);
+        await find.press("Enter");
+        await page.waitForFunction(() => document.querySelector(".index-list [aria-selected=true] .index-name")?.textContent === "King, William");
+        await find.fill("");
+        const addMenu = page.getByRole("button", { name: ui === "modern" ? "Add relative" : "Add ▾" }).first();
+        for (const [item, name] of [
+          ["Add Child…", `Tom ${ui}`],
+          ["Add Spouse…", `Mary ${ui}`],
+        ]) {
+          await addMenu.focus();
+          await page.keyboard.press("Enter");
+          await page.getByRole("menuitem", { name: "Add Father…" }).waitFor();
+          for (let step = 0; step < 8 && (await focusedText(page)) !== item; step += 1) await page.keyboard.press("ArrowDown");
+          assert.equal(await focusedText(page), item, "the arrows reach the item");
+          await page.keyboard.press("Enter");
+          const dialog = page.getByRole("dialog", { name: /to William King$/ });
+          await dialog.waitFor();
+          await page.keyboard.type(name);
+          await page.keyboard.press("Enter");
+          await dialog.waitFor({ state: "detached" });
+          await untilFocusNames(page, name, `after ${item}`);
+          await screenshot(page, `keyboard/${ui}-focus-after-${item.slice(4, -1).toLowerCase()}`);
+        }
+
+        // A search hit: the keyboard goes to the person it opens.
+        await page.keyboard.press("Control+f");
+        const search = page.getByRole("dialog", { name: "Search" });
+        await search.waitFor();
+        await page.keyboard.type("Lovelace");
+        await search.getByRole("button", { name: /Ada Lovelace/ }).waitFor();
+        await page.keyboard.press("Tab");
+        assert.match(await focusedText(page), /Ada Lovelace/);
+        await page.keyboard.press("Enter");
+        await search.waitFor({ state: "detached" });
+        await untilFocusNames(page, "Ada Lovelace", "after a search hit");
+        await screenshot(page, `keyboard/${ui}-focus-after-search-hit`);
+
+        // A new report: the keyboard goes to its preview.
+        await page.keyboard.press("Control+6");
+        await page.getByRole("tab", { name: /^Collection$/ }).click();
+        await page.getByRole("navigation", { name: "Publication types" }).getByRole("button", { name: /^Relationship Reports/ }).click();
+        await page.locator('.publish-entry[data-entry="family-group"]').focus();
+        await page.keyboard.press("Enter");
+        const create = page.getByRole("region", { name: "Details" }).getByRole("button", { name: /^Create/ });
+        await create.focus();
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => document.activeElement?.matches(".report-preview"), null, { timeout: 60_000 });
+        await screenshot(page, `keyboard/${ui}-focus-after-new-report`);
+        await page.keyboard.press("Control+2");
+        if (ui === "modern") await page.getByRole("button", { name: "Show in tree" }).click();
       });
 
       await t.test(`${ui}: Alt and a menu's letter opens it; F10 and Alt alone reach the bar`, async () => {

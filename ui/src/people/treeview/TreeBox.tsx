@@ -123,6 +123,7 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
       aria-label={slot ? (ui === "modern" ? modernSlotLabel(node.label) : node.label) : node.label}
       aria-current={props.selected && ui === "modern" ? true : undefined}
       data-key={node.key}
+      data-person={node.id ?? undefined}
       onClick={(event) => {
         event.stopPropagation();
         activate();

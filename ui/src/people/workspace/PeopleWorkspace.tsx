@@ -141,6 +141,17 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       props.onSelect(personId);
     }
   };
+  // A couple that appears for the person on show, a spouse just added from
+  // wherever, is the couple shown: the new spouse is drawn and can be worked on.
+  const knownCouples = useRef<{ personId: number; ids: Set<number> } | null>(null);
+  useEffect(() => {
+    if (!detail) return;
+    const known = knownCouples.current;
+    knownCouples.current = { personId: detail.id, ids: new Set(detail.spouses.map((spouse) => spouse.relationship_id)) };
+    if (known?.personId !== detail.id) return;
+    const added = detail.spouses.find((spouse) => !known.ids.has(spouse.relationship_id));
+    if (added) setSpouseRel(added.relationship_id);
+  }, [detail]);
   const { onSpouseShown } = props;
   useEffect(() => onSpouseShown?.(spouseRel), [spouseRel, onSpouseShown]);
   const { visit } = lists;
