@@ -50,9 +50,8 @@ export function PlaceField(props: PlaceFieldProps) {
   const { label, hint, value, onChange, onCommit, onCancel, onFocus, quiet } = props;
   const [open, setOpen] = useState(false);
   const [suggestions, setSuggestions] = useState<PlaceSuggestion[]>([]);
-  // The suggestion the arrows have come to, -1 for none: a new list starts with none.
-  const [active, setActive] = useState({ list: suggestions, index: -1 });
-  const activeIndex = active.list === suggestions ? active.index : -1;
+  // The suggestion the arrows have come to, -1 for none: the list of another text starts with none.
+  const [active, setActive] = useState({ query: "", index: -1 });
   const listId = useId();
   const optionId = (index: number) => `${listId}-${index}`;
   const [checkNames] = usePreference("general.checkPlaceNames");
@@ -74,6 +73,7 @@ export function PlaceField(props: PlaceFieldProps) {
   useEffect(() => () => clearTimeout(blurTimer.current), []);
 
   const query = value.trim();
+  const activeIndex = active.query === query && active.index < suggestions.length ? active.index : -1;
   useEffect(() => {
     if (!open || !backendAvailable || query.length < 2 || !suggestPlaces) {
       setSuggestions([]);
@@ -131,7 +131,7 @@ export function PlaceField(props: PlaceFieldProps) {
     }
     if (suggestions.length === 0) return;
     const next = activeIndex < 0 ? (by > 0 ? 0 : suggestions.length - 1) : (activeIndex + by + suggestions.length) % suggestions.length;
-    setActive({ list: suggestions, index: next });
+    setActive({ query, index: next });
     document.getElementById(optionId(next))?.scrollIntoView({ block: "nearest" });
   };
 

@@ -7,6 +7,7 @@
 
 // Long enough for a report of a large tree to show its first page.
 const WAIT_MS = 15000;
+const SETTLE_MS = 1500;
 
 /** Elements that are drawn and can be seen; a hidden copy is passed over. */
 function shown(element: Element): element is HTMLElement | SVGElement {
@@ -17,8 +18,9 @@ function shown(element: Element): element is HTMLElement | SVGElement {
  * Focuses the first shown element that one of `selectors` matches, tried in
  * order, as soon as there is one and the dialog that asked has closed; an
  * element that takes no focus of its own is given a focus that Tab does not
- * stop at. A key or a press of the user's, or another dialog, withdraws the
- * request, as does the function answered.
+ * stop at; drawn again soon after, the new one takes the focus. A key or a
+ * press of the user's, or another dialog, withdraws the request, as does the
+ * function answered.
  */
 export function focusWhenShown(selectors: readonly string[]): () => void {
   const asking = document.activeElement?.closest("dialog") ?? null;
@@ -35,15 +37,21 @@ export function focusWhenShown(selectors: readonly string[]): () => void {
   const onUser = (event: Event) => {
     if (!askingOpen() || !(event.target instanceof Node && asking!.contains(event.target))) stop();
   };
+  // A target drawn again a moment later (the tree laid out anew around the
+  // person) takes the focus with it: the focus follows while the page settles.
+  let focused: Element | null = null;
   const attempt = () => {
     if (done || askingOpen()) return;
     if (document.querySelector("dialog[open]")) return stop();
+    if (focused?.isConnected) return;
     for (const selector of selectors) {
       const target = Array.from(document.querySelectorAll(selector)).find(shown);
       if (!target) continue;
       if (target.tabIndex < 0 && !target.hasAttribute("tabindex")) target.setAttribute("tabindex", "-1");
       target.focus();
-      return stop();
+      if (!focused) setTimeout(stop, SETTLE_MS);
+      focused = target;
+      return;
     }
   };
   const observer = new MutationObserver(attempt);
@@ -57,8 +65,15 @@ export function focusWhenShown(selectors: readonly string[]): () => void {
 
 /**
  * Where the keyboard goes for a person: their box in the tree (the
- * selected one first), else their profile, else their row or link.
+ * selected one first), else their profile, else their row or link, else
+ * the facts of the classic person view on show.
  */
 export function personTargets(id: number): string[] {
-  return [`.tree-node.selected[data-person="${id}"]`, `.tree-node[data-person="${id}"]`, `.m-profile[data-person="${id}"]`, `[data-person="${id}"]`];
+  return [
+    `.tree-node.selected[data-person="${id}"]`,
+    `.tree-node[data-person="${id}"]`,
+    `.m-profile[data-person="${id}"]`,
+    `[data-person="${id}"]`,
+    ".classic-person-view .facts-grid tr[tabindex]",
+  ];
 }
