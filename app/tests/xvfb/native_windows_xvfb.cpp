@@ -616,7 +616,10 @@ void check_menu_mnemonics(GtkWindow* window, WebKitWebView* view, const fs::path
   save_screenshot(view, shots / "menu-alt-f.png");
   type_key(window, XK_Escape);
   EXPECT_TRUE(spin_until(
-      [&] { return page_value(view, "return document.querySelector('.menu-button[aria-expanded=true]') === null;") == "true"; },
+      [&] {
+        return page_value(view, "return document.querySelector('.menu-button[aria-expanded=true]') === null;") ==
+               "true";
+      },
       10s));
 }
 
