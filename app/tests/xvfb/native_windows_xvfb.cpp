@@ -582,6 +582,49 @@ void check_context_menu_and_menu_keys(GtkWindow* window, WebKitWebView* view, co
       [&] { return page_value(view, "return document.activeElement?.className ?? '';") == "\"menu-button\""; }, 10s));
 }
 
+// A key with the modifier `held` (none when 0), typed into the window.
+void type_key(GtkWindow* window, KeySym key, KeySym held = 0) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  XSetInputFocus(display, gdk_x11_surface_get_xid(surface), RevertToParent, CurrentTime);
+  const KeyCode modifier = held ? XKeysymToKeycode(display, held) : 0;
+  const KeyCode pressed = XKeysymToKeycode(display, key);
+  if (modifier) XTestFakeKeyEvent(display, modifier, 1, 0);
+  XTestFakeKeyEvent(display, pressed, 1, 0);
+  XTestFakeKeyEvent(display, pressed, 0, 0);
+  if (modifier) XTestFakeKeyEvent(display, modifier, 0, 0);
+  XFlush(display);
+}
+
+// The toolkit leaves Alt and its letters to the page: Alt+F opens the
+// in-page File menu on its first item, and the menu button F10 reached
+// (just before) shows its focus, as does the item.
+void check_menu_mnemonics(GtkWindow* window, WebKitWebView* view, const fs::path& shots) {
+  const std::string focus_shown = "return document.activeElement?.matches(':focus-visible') ?? false;";
+  EXPECT_EQ(page_value(view, focus_shown), "true");
+  spin_for(200ms);
+  save_screenshot(view, shots / "menu-bar-f10.png");
+  type_key(window, XK_Escape);
+  type_key(window, XK_f, XK_Alt_L);
+  EXPECT_TRUE(spin_until(
+      [&] {
+        return page_value(view,
+                          "return document.querySelector('.menu-button[aria-expanded=true]')?.textContent === 'File'"
+                          " && document.activeElement?.textContent.startsWith('New Tree');") == "true";
+      },
+      10s));
+  EXPECT_EQ(page_value(view, focus_shown), "true");
+  spin_for(200ms);
+  save_screenshot(view, shots / "menu-alt-f.png");
+  type_key(window, XK_Escape);
+  EXPECT_TRUE(spin_until(
+      [&] {
+        return page_value(view, "return document.querySelector('.menu-button[aria-expanded=true]') === null;") ==
+               "true";
+      },
+      10s));
+}
+
 // The toolkit window of the given title, once one is showing.
 GtkWindow* window_titled(const std::string& title) {
   GtkWindow* found = nullptr;
@@ -918,6 +961,7 @@ TEST(NativeWindows, ARunOfTheProgramInItsOwnWindows) {
 
     // A command's round trip from the page, then a second window.
     check_context_menu_and_menu_keys(host.native_window("main"), main, shots);
+    check_menu_mnemonics(host.native_window("main"), main, shots);
     const std::string info = call_command(main, "tree_info");
     EXPECT_TRUE(info.starts_with("[200,")) << info;
     EXPECT_NE(info.find("Family.qvl"), std::string::npos) << info;

@@ -5,8 +5,13 @@ import { holdBackgroundReads } from "../api/backgroundReads";
 import { useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
 import { ErrorBanner } from "../kit/ErrorBanner";
+import { focusWhenShown, personTargets } from "../kit/focusWhenShown";
 
 const DEBOUNCE_MS = 180;
+const SELECTED_ROWS = {
+  sources: ['.sources-index__row[aria-selected="true"]', '.sources-classic-group[aria-selected="true"]'],
+  places: ['.places-list__record[aria-selected="true"]'],
+};
 const LIMIT = 100;
 
 interface SearchAnswer {
@@ -47,6 +52,11 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
     if (query.data) setLastAnswer(query.data);
   }, [query.data]);
   const data = enabled ? (query.data ?? lastAnswer) : null;
+  // The keyboard follows the hit to the row its workspace selects.
+  const openRecord = (workspace: "sources" | "places", id: number) => {
+    focusWhenShown(SELECTED_ROWS[workspace]);
+    onRecord(workspace, id);
+  };
 
   return (
     <Dialog title="Search" onClose={onClose} size="wide">
@@ -77,7 +87,10 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
           <ResultSection
             heading="People"
             rows={data.people}
-            onPick={(person) => onPerson(person.id)}
+            onPick={(person) => {
+              focusWhenShown(personTargets(person.id));
+              onPerson(person.id);
+            }}
             render={(person) => (
               <>
                 <strong>{person.display_name}</strong> {person.birth ? formatDate(person.birth) : "Birth unknown"} —{" "}
@@ -85,8 +98,8 @@ export function SearchDialog({ revision, onClose, onPerson, onRecord, formatDate
               </>
             )}
           />
-          <ResultSection heading="Sources" rows={data.sources} onPick={(source) => onRecord("sources", source.id)} render={(source) => source.title} />
-          <ResultSection heading="Places" rows={data.places} onPick={(place) => onRecord("places", place.id)} render={(place) => place.name} />
+          <ResultSection heading="Sources" rows={data.sources} onPick={(source) => openRecord("sources", source.id)} render={(source) => source.title} />
+          <ResultSection heading="Places" rows={data.places} onPick={(place) => openRecord("places", place.id)} render={(place) => place.name} />
         </div>
       )}
     </Dialog>

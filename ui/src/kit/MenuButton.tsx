@@ -1,7 +1,9 @@
 // A button with a popup menu of its own. The menu closes on a choice, on a
 // press outside it and on Escape; it listens to the document only while
-// open.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+// open. Opened from the keyboard it takes the focus to its first item; the
+// arrows, Home and End move through the items, and Escape or a choice gives
+// the focus back to the button, so a dialog the choice opens returns it there.
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 
 export type MenuButtonItem =
   | "separator"
@@ -21,7 +23,33 @@ export interface MenuButtonProps {
 
 export function MenuButton({ label, title, ariaLabel, items, className, disabled, align = "left", contextMenu }: MenuButtonProps) {
   const [open, setOpen] = useState(false);
+  const [focusFirst, setFocusFirst] = useState(false);
   const holder = useRef<HTMLDivElement>(null);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  const enabledItems = () => Array.from(menu.current?.querySelectorAll<HTMLButtonElement>("button:not(:disabled)") ?? []);
+
+  useEffect(() => {
+    if (!open || !focusFirst) return;
+    setFocusFirst(false);
+    enabledItems()[0]?.focus();
+  }, [open, focusFirst]);
+
+  const onMenuKey = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    const items = enabledItems();
+    const at = items.indexOf(document.activeElement as HTMLButtonElement);
+    const moves: Record<string, number> = { ArrowDown: at + 1, ArrowUp: at < 0 ? -1 : at - 1, Home: 0, End: -1 };
+    const to = moves[event.key];
+    if (event.key === "Escape") {
+      // The menu closes, not the dialog it may sit in.
+      event.preventDefault();
+      setOpen(false);
+      trigger.current?.focus();
+    } else if (to !== undefined && items.length > 0) {
+      event.preventDefault();
+      items[(to + items.length) % items.length]?.focus();
+    }
+  };
 
   useEffect(() => {
     if (!open) return;
@@ -53,6 +81,7 @@ export function MenuButton({ label, title, ariaLabel, items, className, disabled
       }
     >
       <button
+        ref={trigger}
         type="button"
         className={className}
         title={title}
@@ -60,12 +89,22 @@ export function MenuButton({ label, title, ariaLabel, items, className, disabled
         aria-haspopup="menu"
         aria-expanded={open}
         disabled={disabled}
-        onClick={() => setOpen((was) => !was)}
+        onClick={(event) => {
+          // A click made with Enter or Space counts no presses of a pointer.
+          if (!open && event.detail === 0) setFocusFirst(true);
+          setOpen((was) => !was);
+        }}
+        onKeyDown={(event) => {
+          if (event.key !== "ArrowDown" || open) return;
+          event.preventDefault();
+          setFocusFirst(true);
+          setOpen(true);
+        }}
       >
         {label}
       </button>
       {open && (
-        <div className={`popup-menu ${align}`} role="menu">
+        <div ref={menu} className={`popup-menu ${align}`} role="menu" onKeyDown={onMenuKey}>
           {items.map((item, index) =>
             item === "separator" ? (
               <div key={index} className="popup-separator" role="separator" />
@@ -78,6 +117,7 @@ export function MenuButton({ label, title, ariaLabel, items, className, disabled
                 disabled={item.disabled}
                 onClick={() => {
                   setOpen(false);
+                  trigger.current?.focus();
                   item.run();
                 }}
               >

@@ -1,8 +1,10 @@
 // The place entry field: suggestions from the tree and the built-in
 // gazetteer while typing, and a check of the place when the user leaves
 // it, after which the tidied place is committed. A failed check never
-// blocks the user: the text is then committed as typed.
-import { useEffect, useRef, useState } from "react";
+// blocks the user: the text is then committed as typed. The field is a
+// combo box: the arrows move through the suggestions, Enter takes the one
+// shown as active and Escape closes the list before anything else.
+import { useEffect, useId, useRef, useState } from "react";
 import { backendAvailable, invoke } from "../api/bridge";
 import { usePreference } from "../prefs/hooks";
 import { getPreference } from "../prefs/store";
@@ -48,6 +50,10 @@ export function PlaceField(props: PlaceFieldProps) {
   const { label, hint, value, onChange, onCommit, onCancel, onFocus, quiet } = props;
   const [open, setOpen] = useState(false);
   const [suggestions, setSuggestions] = useState<PlaceSuggestion[]>([]);
+  // The suggestion the arrows have come to, -1 for none: the list of another text starts with none.
+  const [active, setActive] = useState({ query: "", index: -1 });
+  const listId = useId();
+  const optionId = (index: number) => `${listId}-${index}`;
   const [checkNames] = usePreference("general.checkPlaceNames");
   const [suggestPlaces] = usePreference("general.fastfields.place");
   const entry = useEntryCheck(value, onChange, onCommit);
@@ -67,6 +73,7 @@ export function PlaceField(props: PlaceFieldProps) {
   useEffect(() => () => clearTimeout(blurTimer.current), []);
 
   const query = value.trim();
+  const activeIndex = active.query === query && active.index < suggestions.length ? active.index : -1;
   useEffect(() => {
     if (!open || !backendAvailable || query.length < 2 || !suggestPlaces) {
       setSuggestions([]);
@@ -115,6 +122,19 @@ export function PlaceField(props: PlaceFieldProps) {
     });
   };
 
+  const listShown = open && suggestions.length > 0;
+  // Down opens a closed list again; in an open one the arrows wrap around.
+  const moveActive = (by: 1 | -1) => {
+    if (!open) {
+      setOpen(true);
+      return;
+    }
+    if (suggestions.length === 0) return;
+    const next = activeIndex < 0 ? (by > 0 ? 0 : suggestions.length - 1) : (activeIndex + by + suggestions.length) % suggestions.length;
+    setActive({ query, index: next });
+    document.getElementById(optionId(next))?.scrollIntoView({ block: "nearest" });
+  };
+
   const cancel = () => {
     setOpen(false);
     entry.stop();
@@ -131,7 +151,11 @@ export function PlaceField(props: PlaceFieldProps) {
           placeholder={props.placeholder ?? "Locality, Region, Country — e.g. Copenhagen, Denmark"}
           aria-label={props.ariaLabel}
           aria-invalid={status.error ? true : undefined}
+          role="combobox"
           aria-autocomplete="list"
+          aria-expanded={listShown}
+          aria-controls={listId}
+          aria-activedescendant={listShown && activeIndex >= 0 ? optionId(activeIndex) : undefined}
           required={props.required}
           autoFocus={props.autoFocus}
           disabled={props.disabled}
@@ -154,25 +178,37 @@ export function PlaceField(props: PlaceFieldProps) {
             }, BLUR_DELAY_MS);
           }}
           onKeyDown={(event) => {
-            if (event.key === "Enter" && onCommit) {
+            if ((event.key === "ArrowDown" || event.key === "ArrowUp") && !event.altKey) {
+              event.preventDefault();
+              moveActive(event.key === "ArrowDown" ? 1 : -1);
+            } else if (event.key === "Enter" && listShown && activeIndex >= 0) {
+              event.preventDefault();
+              pick(suggestions[activeIndex]!);
+            } else if (event.key === "Escape" && listShown) {
+              // Only the list closes: the dialog or the edit around the field stays.
+              event.preventDefault();
+              event.stopPropagation();
+              setOpen(false);
+            } else if (event.key === "Enter" && onCommit) {
               event.preventDefault();
               setOpen(false);
               const form = event.currentTarget.form;
               void check(event.currentTarget.value).then(() => form && setSubmitting(form));
-            } else if (event.key === "Escape" && (onCancel || (open && suggestions.length > 0))) {
+            } else if (event.key === "Escape" && onCancel) {
               event.preventDefault();
               cancel();
             }
           }}
         />
       </Field>
-      {open && suggestions.length > 0 && (
-        <ul className="suggestion-list" role="listbox" aria-label="Place suggestions">
+      {listShown && (
+        <ul id={listId} className="suggestion-list" role="listbox" aria-label="Place suggestions">
           {suggestions.map((suggestion, index) => (
             <li
               key={`${suggestion.source}:${suggestion.id ?? index}:${suggestion.name}`}
+              id={optionId(index)}
               role="option"
-              aria-selected={false}
+              aria-selected={index === activeIndex}
               onMouseDown={(event) => event.preventDefault()}
               onClick={() => pick(suggestion)}
             >

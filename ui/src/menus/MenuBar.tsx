@@ -2,8 +2,10 @@
 // mouse and fully with the keyboard, and gives the focus back to where it
 // was once an item has run, so typing continues in the field the user left.
 // F10, or Alt pressed and let go alone, takes the keyboard to the bar and,
-// pressed again (or Escape on a menu button), back to where it was.
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+// pressed again (or Escape on a menu button), back to where it was. Alt and
+// the first letter of a menu's name opens that menu, as in any desktop
+// program.
+import { useEffect, useEffectEvent, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import type { Menu, MenuEntry, MenuItem } from "./menuModel";
 import "./menus.css";
 
@@ -23,6 +25,27 @@ function enabledItems(drop: Element): HTMLButtonElement[] {
 
 function wrap(index: number, length: number): number {
   return (index + length) % length;
+}
+
+// The keyboard's moves in the bar show where the focus is, in every
+// engine: WebKit shows no focus ring for a focus a script gives unless asked.
+const SHOWN_FOCUS = { focusVisible: true } as FocusOptions;
+
+/** The letter that opens a menu with Alt: the first of its name. */
+function mnemonicOf(label: string): string {
+  return label.charAt(0).toUpperCase();
+}
+
+/**
+ * The letter of an Alt+letter press, by the key's name and failing that by
+ * the physical key, so the menus open on any keyboard layout; null for any
+ * other press.
+ */
+function pressedMnemonic(event: globalThis.KeyboardEvent): string | null {
+  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.repeat) return null;
+  if (/^[a-z]$/i.test(event.key)) return event.key.toUpperCase();
+  const physical = /^Key([A-Z])$/.exec(event.code);
+  return physical ? physical[1]! : null;
 }
 
 export function MenuBar({ menus, actions }: MenuBarProps) {
@@ -67,11 +90,23 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     if (!item.disabled) item.run();
   };
 
+  // Alt+letter opens the menu of that letter with the focus on its first
+  // item, unless a dialog holds the page.
+  const openByMnemonic = useEffectEvent((event: globalThis.KeyboardEvent) => {
+    const letter = pressedMnemonic(event);
+    const index = letter === null ? -1 : menus.findIndex((menu) => mnemonicOf(menu.label) === letter);
+    if (index < 0 || document.querySelector("dialog[open]")) return;
+    event.preventDefault();
+    const active = document.activeElement;
+    if (openIndex === null) keyboardReturn.current = outsideBar(active) ? active : null;
+    open(index, true);
+  });
+
   useEffect(() => {
     if (!focusFirst || openIndex === null || !dropRef.current) return;
     // A drop without an enabled item keeps the focus on its own button.
     const first = enabledItems(dropRef.current)[0] ?? buttonRefs.current[openIndex];
-    first?.focus();
+    first?.focus(SHOWN_FOCUS);
     setFocusFirst(false);
   }, [focusFirst, openIndex]);
 
@@ -88,11 +123,12 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
         else if (active instanceof HTMLElement) active.blur();
       } else {
         keyboardReturn.current = outsideBar(active) ? active : null;
-        buttonRefs.current[0]?.focus();
+        buttonRefs.current[0]?.focus(SHOWN_FOCUS);
       }
     };
     const onDown = (event: globalThis.KeyboardEvent) => {
       altAlone = event.key === "Alt" && !event.repeat && !event.ctrlKey && !event.shiftKey && !event.metaKey;
+      openByMnemonic(event);
       if (event.key === "F10" && !event.altKey && !event.ctrlKey && !event.shiftKey && !event.metaKey) {
         event.preventDefault();
         toggle();
@@ -138,7 +174,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     const target = event.target as HTMLElement;
     const buttonIndex = buttonRefs.current.indexOf(target as HTMLButtonElement);
     if (event.key === "Escape" && openIndex !== null) {
-      buttonRefs.current[openIndex]?.focus();
+      buttonRefs.current[openIndex]?.focus(SHOWN_FOCUS);
       return;
     }
     const back = keyboardReturn.current;
@@ -150,12 +186,12 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     if (buttonIndex >= 0) {
       if (event.key === "ArrowDown") {
         event.preventDefault();
-        if (openIndex === buttonIndex && dropRef.current) enabledItems(dropRef.current)[0]?.focus();
+        if (openIndex === buttonIndex && dropRef.current) enabledItems(dropRef.current)[0]?.focus(SHOWN_FOCUS);
         else open(buttonIndex, true);
       } else if (event.key === "ArrowRight" || event.key === "ArrowLeft") {
         event.preventDefault();
         const next = wrap(buttonIndex + (event.key === "ArrowRight" ? 1 : -1), menus.length);
-        buttonRefs.current[next]?.focus();
+        buttonRefs.current[next]?.focus(SHOWN_FOCUS);
         if (openIndex !== null) open(next, false);
       }
       return;
@@ -166,7 +202,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
     const at = items.indexOf(target as HTMLButtonElement);
     const move = (index: number) => {
       event.preventDefault();
-      items[index]?.focus();
+      items[index]?.focus(SHOWN_FOCUS);
     };
     if (event.key === "ArrowDown" && items.length) move(at < 0 ? 0 : wrap(at + 1, items.length));
     else if (event.key === "ArrowUp" && items.length) move(at < 0 ? items.length - 1 : wrap(at - 1, items.length));
@@ -243,6 +279,7 @@ export function MenuBar({ menus, actions }: MenuBarProps) {
             role="menuitem"
             aria-haspopup="menu"
             aria-expanded={openIndex === index}
+            aria-keyshortcuts={`Alt+${mnemonicOf(menu.label)}`}
             onMouseDown={() => {
               if (openIndex === null) {
                 const active = document.activeElement;

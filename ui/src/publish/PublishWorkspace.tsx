@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { importedPublications, uiSettingGet, uiSettingSet } from "../api/commands";
 import { errorText } from "../api/errorText";
+import { focusWhenShown } from "../kit/focusWhenShown";
 import { useIsModernInterface } from "../kit/interface";
 import { defaultReportOptions } from "../reports/reportOptions";
 import { reportKind } from "../reports/reportCatalogue";
@@ -111,6 +112,8 @@ export function PublishWorkspace({ selectedId, onOpenTree }: PublishWorkspacePro
     const savedOther = saved && saved.list !== "reports" ? (saved.list === "charts" ? savedCharts : savedBooks).find((item) => item.id === saved.id) ?? null : null;
     setOpen({ entry, key: saved?.id ?? entry.id, savedReport, saved: savedOther, opened: Date.now() });
     setView("detail");
+    // The button that opened it is gone from view: the keyboard goes to the new preview.
+    focusWhenShown([".publish-detail .report-preview", ".publish-detail .chart-preview"]);
   };
 
   const selectedEntry = selection.list === "category" ? (selection.entryId ? publicationKind(selection.entryId) : undefined) : undefined;

@@ -8,6 +8,7 @@ import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
+import { focusWhenShown } from "../../kit/focusWhenShown";
 import { addFactChoices, factTypeKind, newFactInput, SHARED_NEEDS_SPOUSE, type FactRestriction } from "../addFactChoices";
 import type { EditedPerson } from "../person/editedPerson";
 import { isSharedType, type FactTypeRow } from "../quickEditorView";
@@ -40,7 +41,11 @@ export function AddFactDialog({ person, coupleId, restriction = null, onClose, o
     const input = newFactInput(type, person.id, coupleId, person.facts);
     if (!input) return;
     const id = await action.run(() => invoke("add_fact", { input }));
-    if (typeof id === "number") onAdded(id);
+    if (typeof id === "number") {
+      onAdded(id);
+      // The keyboard goes on to the new fact's first field, its date as a rule.
+      focusWhenShown([`.fact-editor-panel[data-fact="${id}"] :is(input, textarea):not(:disabled)`]);
+    }
   };
 
   const onKeyDown = (event: KeyboardEvent) => {

@@ -82,7 +82,7 @@ export function FactEditorPanel(props: FactEditorPanelProps) {
   };
   const subject = partner ? `${labelOf(person)} and ${partner}` : labelOf(person);
   return (
-    <section className="fact-editor-panel" aria-label={title}>
+    <section className="fact-editor-panel" aria-label={title} data-fact={fact.id}>
       <PanelHead
         title={title}
         badges={

@@ -6,6 +6,7 @@ import { useCommandAction } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
+import { focusWhenShown, personTargets } from "../../kit/focusWhenShown";
 import { SexChoice } from "./SexChoice";
 import { createPersonArgs, NO_VITALS, VitalEntries, type Vitals } from "./VitalEntries";
 
@@ -30,7 +31,11 @@ export function NewPersonCard({ onClose, onCreated }: { onClose: () => void; onC
     }
     setMissingName(false);
     const id = await action.run(() => invoke("create_person", createPersonArgs(given, surname, sex, vitals, note)));
-    if (typeof id === "number") onCreated(id);
+    if (typeof id === "number") {
+      onCreated(id);
+      // The keyboard goes to the new person once they are drawn.
+      focusWhenShown(personTargets(id));
+    }
   };
 
   return (

@@ -8,6 +8,7 @@ import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
+import { focusWhenShown, personTargets } from "../../kit/focusWhenShown";
 import type { PersonSummary } from "../../persons/personTypes";
 import { CHILD_RELATIONSHIPS } from "../../persons/relationshipLabels";
 import type { EditedPerson } from "../person/editedPerson";
@@ -73,7 +74,11 @@ export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelat
       }
       return invoke("attach_relative", { request: attachRequest(role, person!, entries) });
     });
-    if (typeof id === "number") onCreated(id);
+    if (typeof id === "number") {
+      onCreated(id);
+      // The keyboard goes to the new person once they are drawn.
+      focusWhenShown(personTargets(id));
+    }
   };
 
   const nameField = (label: string, entry: RelativeEntry, set: (next: RelativeEntry) => void, autoFocus: boolean) => (

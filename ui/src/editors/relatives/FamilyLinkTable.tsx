@@ -51,7 +51,7 @@ function PersonCells({ person, onSelect }: { person: EditedRelative["person"]; o
   return (
     <>
       <td>
-        <button type="button" className="link" onClick={() => onSelect(person.id)}>
+        <button type="button" className="link" data-person={person.id} onClick={() => onSelect(person.id)}>
           {person.display_name || "(unnamed)"}
         </button>
       </td>

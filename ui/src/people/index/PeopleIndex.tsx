@@ -6,7 +6,7 @@
 // shown, the rows follow their labels instead: the whole list is gathered
 // with its name parts and ordered here, the back end's pages standing in
 // until it is held.
-import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useEffectEvent, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke } from "../../api/bridge";
 import { backgroundReadsMayRun, useBackgroundReadsHeld } from "../../api/backgroundReads";
 import { errorText } from "../../api/errorText";
@@ -20,7 +20,7 @@ import { ColorDots, type ColourMarkMap } from "../workspace/colourMarks";
 import { formatDate } from "../../kit/dates";
 import { namePartsOf } from "../../persons/nameParts";
 import { rowYears, tooltipText, type NameIndexParts, type NameOptions, type PersonTip } from "../../persons/indexLabels";
-import { labelSortedRows, ownLabel, selectedRow, sortsByLabel, steppedRow, type ChosenRow, type IndexRow } from "./indexRows";
+import { keyedRow, labelSortedRows, ownLabel, selectedRow, sortsByLabel, steppedRow, type ChosenRow, type IndexRow } from "./indexRows";
 import {
   consecutiveRuns,
   INDEX_FILL_DELAY_MS,
@@ -58,6 +58,8 @@ export interface PeopleIndexProps {
   bookmarks: readonly PersonRef[];
   history: readonly PersonRef[];
   onSelect: (id: number) => void;
+  /** Opens the person, as Enter on a row asks. */
+  onOpen?: (id: number) => void;
   onDuplicates: () => void;
   view: IndexView;
   onViewChange: (view: IndexView) => void;
@@ -67,6 +69,7 @@ export interface PeopleIndexProps {
 }
 
 const QUERY_DELAY_MS = 140;
+const FIND_STEPS: Readonly<Record<string, -1 | 0 | 1>> = { Enter: 0, ArrowDown: 1, ArrowUp: -1 };
 const SEARCH_LIMIT = 500;
 
 interface SearchAnswer {
@@ -195,7 +198,11 @@ export function PeopleIndex(props: PeopleIndexProps) {
             setView({ query: event.target.value, section: modern && view.section !== "index" ? "index" : view.section })
           }
           onKeyDown={(event) => {
-            if (event.key === "Enter") navigator.current?.step(0);
+            // Enter takes the first match, the arrows the next and previous, as in every find box.
+            const by = FIND_STEPS[event.key];
+            if (by === undefined) return;
+            event.preventDefault();
+            navigator.current?.step(by);
           }}
         />
         {!modern && (
@@ -284,6 +291,8 @@ function PersonRow(props: {
   selected?: boolean;
   /** What a click does besides selecting the person. */
   onPick?: () => void;
+  /** The element id the list names as its active row. */
+  rowId?: string;
 }) {
   const { context, id } = props;
   const selected = props.selected ?? context.selectedId === id;
@@ -292,6 +301,7 @@ function PersonRow(props: {
   const shortTitle = [props.label, years].filter(Boolean).join(" ");
   return (
     <div
+      id={props.rowId}
       role="option"
       aria-selected={selected}
       className={selected ? "index-row selected" : "index-row"}
@@ -313,13 +323,43 @@ function PersonRow(props: {
 
 function RefList(props: RowContext & { entries: readonly PersonRef[]; empty: string }) {
   if (props.entries.length === 0) return <p className="index-empty">{props.empty}</p>;
+  const active = props.entries.findIndex((entry) => entry.id === props.selectedId);
+  const onKeyDown = (event: React.KeyboardEvent<HTMLDivElement>) => {
+    const list = event.currentTarget;
+    const goTo = (index: number) => {
+      props.onSelect(props.entries[index]!.id);
+      list.children[index]?.scrollIntoView({ block: "nearest" });
+    };
+    listKey(event, active, props.entries.length, goTo, () => active >= 0 && props.onOpen?.(props.selectedId!));
+  };
   return (
-    <div className="index-list" role="listbox" aria-label="People">
-      {props.entries.map((entry) => (
-        <PersonRow key={entry.id} context={props} id={entry.id} label={entry.name || "(unnamed)"} dots={false} />
+    <div className="index-list" role="listbox" aria-label="People" tabIndex={0} aria-activedescendant={active >= 0 ? refRowId(active) : undefined} onKeyDown={onKeyDown}>
+      {props.entries.map((entry, index) => (
+        <PersonRow key={entry.id} context={props} id={entry.id} label={entry.name || "(unnamed)"} dots={false} rowId={refRowId(index)} />
       ))}
     </div>
   );
+}
+
+const refRowId = (index: number) => `people-ref-row-${index}`;
+const indexRowId = (index: number) => `people-index-row-${index}`;
+
+/**
+ * The keys of a person list: the arrows, Home, End and the page keys move
+ * to a row, Enter opens the active row's person.
+ */
+function listKey(event: React.KeyboardEvent<HTMLDivElement>, from: number, count: number, goTo: (index: number) => void, open: () => void) {
+  if (event.altKey || event.ctrlKey || event.metaKey) return;
+  if (event.key === "Enter") {
+    event.preventDefault();
+    open();
+    return;
+  }
+  const pageRows = Math.max(1, Math.floor(event.currentTarget.clientHeight / INDEX_ROW_HEIGHT) - 1);
+  const target = keyedRow(event.key, from, count, pageRows);
+  if (target === null) return;
+  event.preventDefault();
+  goTo(target);
 }
 
 /** Moves the selection through the loaded rows: 0 the first, 1 the next, -1 the previous, with wrap-around. */
@@ -558,6 +598,45 @@ function IndexList(
       if (next >= 0) props.onSelect(loadedRows[next]!.id);
     },
   }));
+  // The row the keyboard moves to; one not loaded yet is selected once its page has come.
+  const rowAt = (index: number): IndexRow | undefined => (sortedRows ? sortedRows[index] : pagedRow(index));
+  const [pendingRow, setPendingRow] = useState<{ key: string; index: number } | null>(null);
+  const choose = (index: number, row: IndexRow) => {
+    if (sortedRows) setChosen({ index, id: row.person.id });
+    props.onSelect(row.person.id);
+  };
+  const pendingIndex = pendingRow?.key === key ? pendingRow.index : null;
+  const pendingPerson = pendingIndex === null ? undefined : rowAt(pendingIndex);
+  const chooseLoaded = useEffectEvent(() => {
+    if (pendingIndex === null || !pendingPerson) return;
+    setPendingRow(null);
+    choose(pendingIndex, pendingPerson);
+  });
+  useEffect(() => chooseLoaded(), [pendingIndex, pendingPerson?.person.id]);
+  const activeIndex = (): number => {
+    if (sortedRows) return highlighted;
+    if (props.selectedId === null) return -1;
+    for (const [page, rows] of current) {
+      const at = rows.findIndex((row) => row.id === props.selectedId);
+      if (at >= 0) return page * INDEX_PAGE_SIZE + at;
+    }
+    return -1;
+  };
+  const onKeyDown = (event: React.KeyboardEvent<HTMLDivElement>) => {
+    const element = event.currentTarget;
+    const goTo = (index: number) => {
+      const top = index * INDEX_ROW_HEIGHT;
+      if (top < element.scrollTop) element.scrollTop = top;
+      else if (top + INDEX_ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = top + INDEX_ROW_HEIGHT - element.clientHeight;
+      const row = rowAt(index);
+      if (row) {
+        setPendingRow(null);
+        choose(index, row);
+      } else setPendingRow({ key, index });
+    };
+    listKey(event, pendingIndex ?? activeIndex(), total, goTo, () => props.selectedId !== null && props.onOpen?.(props.selectedId));
+  };
+
   const listed = sortedRows !== null || current.has(0);
   const loadingFirst = !filterPending && !listed && !error;
   let message: string | null = null;
@@ -567,9 +646,12 @@ function IndexList(
     message = query ? (props.modern ? `No one matches “${query}”.` : null) : props.modern ? "This tree has no people yet." : "This tree has no people yet. Enter the first person, or import a file with File → Import.";
 
   const rows: ReactNode[] = [];
+  let activeRowId: string | undefined;
   for (let index = window.first; index < window.end; index += 1) {
-    const row = sortedRows ? sortedRows[index] : pagedRow(index);
+    const row = rowAt(index);
     const top = index * INDEX_ROW_HEIGHT;
+    const selected = row && (sortedRows ? index === highlighted : row.person.id === props.selectedId);
+    if (selected && activeRowId === undefined) activeRowId = indexRowId(index);
     rows.push(
       row ? (
         <PersonRow
@@ -581,6 +663,7 @@ function IndexList(
           death={row.person.death}
           dots
           top={top}
+          rowId={indexRowId(index)}
           selected={sortedRows ? index === highlighted : undefined}
           onPick={sortedRows ? () => setChosen({ index, id: row.person.id }) : undefined}
         />
@@ -600,6 +683,8 @@ function IndexList(
         role="listbox"
         aria-label="People"
         tabIndex={0}
+        aria-activedescendant={activeRowId}
+        onKeyDown={onKeyDown}
         onScroll={onScroll}
         style={{ overflowY: "auto", position: "relative" }}
       >

@@ -67,3 +67,30 @@ export function steppedRow(count: number, from: number, by: -1 | 0 | 1): number 
   if (count === 0) return -1;
   return by === 0 || from < 0 ? 0 : (from + by + count) % count;
 }
+
+/**
+ * The row a list key moves to among `count` rows from the row `from` (-1
+ * when none is active), `pageRows` rows to a page; null for a key the list
+ * leaves alone. The arrows stop at the ends, as in any list box.
+ */
+export function keyedRow(key: string, from: number, count: number, pageRows: number): number | null {
+  if (count === 0) return null;
+  const last = count - 1;
+  const at = Math.min(from, last);
+  switch (key) {
+    case "ArrowDown":
+      return at < 0 ? 0 : Math.min(at + 1, last);
+    case "ArrowUp":
+      return at < 0 ? 0 : Math.max(at - 1, 0);
+    case "Home":
+      return 0;
+    case "End":
+      return last;
+    case "PageDown":
+      return Math.min(Math.max(at, 0) + pageRows, last);
+    case "PageUp":
+      return Math.max(at - pageRows, 0);
+    default:
+      return null;
+  }
+}

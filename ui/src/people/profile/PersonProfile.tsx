@@ -318,7 +318,7 @@ function ProfilePage(props: PersonProfileProps & { detail: ProfileDetail }) {
   };
 
   return (
-    <article className="m-profile" aria-label={`Profile of ${name}`}>
+    <article className="m-profile" aria-label={`Profile of ${name}`} data-person={detail.id}>
       <header className="m-profile__header">
         <div className="m-profile__portrait">
           {portrait ? (

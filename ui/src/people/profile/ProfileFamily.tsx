@@ -67,7 +67,7 @@ function sexRank(sex: string): number {
 
 function PersonLink({ person, onSelect }: { person: { id: number; display_name?: string }; onSelect: (id: number) => void }) {
   return (
-    <button type="button" className="link person-link" onClick={() => onSelect(person.id)}>
+    <button type="button" className="link person-link" data-person={person.id} onClick={() => onSelect(person.id)}>
       {person.display_name || "(unnamed)"}
     </button>
   );

@@ -138,6 +138,7 @@ export const TreeBox = memo(function TreeBox(props: TreeBoxProps) {
       className={classes}
       transform={`translate(${node.x},${node.y})`}
       data-key={node.key}
+      data-person={node.id ?? undefined}
       onClick={(event) => {
         event.stopPropagation();
         activate();

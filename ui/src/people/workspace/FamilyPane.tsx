@@ -149,7 +149,7 @@ export function FamilyPane(props: FamilyPaneProps) {
     />
   );
   const spouseLink = spouse && (
-    <button type="button" className="link person-link family-spouse" title={`Go to ${nameOf(spouse)}`} onClick={() => props.onSelect(spouse.id)}>
+    <button type="button" className="link person-link family-spouse" title={`Go to ${nameOf(spouse)}`} data-person={spouse.id} onClick={() => props.onSelect(spouse.id)}>
       {nameOf(spouse)}
       {spouseYears(spouse, spouseDetail?.facts ?? null) && <span className="years"> {spouseYears(spouse, spouseDetail?.facts ?? null)}</span>}
     </button>
@@ -214,7 +214,7 @@ export function FamilyPane(props: FamilyPaneProps) {
             <ul>
               {family.children.map((child) => (
                 <li key={child.id}>
-                  <button type="button" className="link person-link" title={`Go to ${nameOf(child)}`} onClick={() => props.onSelect(child.id)}>
+                  <button type="button" className="link person-link" title={`Go to ${nameOf(child)}`} data-person={child.id} onClick={() => props.onSelect(child.id)}>
                     {nameOf(child)}
                   </button>{" "}
                   <span className="years">{spouseYears(child, null)}</span>
@@ -276,7 +276,7 @@ export function FamilyPane(props: FamilyPaneProps) {
             family.children.map((child) => (
               <tr key={child.id}>
                 <td>
-                  <button type="button" className="link" title={`Go to ${nameOf(child)}`} onClick={() => props.onSelect(child.id)}>
+                  <button type="button" className="link" title={`Go to ${nameOf(child)}`} data-person={child.id} onClick={() => props.onSelect(child.id)}>
                     ➜
                   </button>
                 </td>

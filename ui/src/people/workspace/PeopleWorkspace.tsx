@@ -7,6 +7,7 @@ import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { formatDate } from "../../kit/dates";
 import { ErrorBanner } from "../../kit/ErrorBanner";
+import { focusWhenShown } from "../../kit/focusWhenShown";
 import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
 import { SubNav, type SubNavStep } from "../../kit/SubNav";
@@ -116,6 +117,15 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     if (next === "person") setIndexView(DEFAULT_INDEX_VIEW);
     props.onSubview?.(next);
   };
+  // The control that asked for the person's view is gone with the tree: the
+  // keyboard goes on to the facts, or to the tab of the attachments asked for.
+  const openPersonView = (tab: SupportTab | "facts") => {
+    showSubview("person");
+    focusWhenShown([
+      tab === "facts" ? ".classic-person-view .facts-grid tr[tabindex]" : '.classic-person-view .person-support [role="tab"][aria-selected="true"]',
+      ".m-profile",
+    ]);
+  };
   const action = useCommandAction();
 
   const detailQuery = useCommandQuery<WorkspaceDetail>("get_person", { id: selectedId ?? 0 }, revision, selectedId !== null);
@@ -141,6 +151,17 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       props.onSelect(personId);
     }
   };
+  // A couple that appears for the person on show, a spouse just added from
+  // wherever, is the couple shown: the new spouse is drawn and can be worked on.
+  const knownCouples = useRef<{ personId: number; ids: Set<number> } | null>(null);
+  useEffect(() => {
+    if (!detail) return;
+    const known = knownCouples.current;
+    knownCouples.current = { personId: detail.id, ids: new Set(detail.spouses.map((spouse) => spouse.relationship_id)) };
+    if (known?.personId !== detail.id) return;
+    const added = detail.spouses.find((spouse) => !known.ids.has(spouse.relationship_id));
+    if (added) setSpouseRel(added.relationship_id);
+  }, [detail]);
   const { onSpouseShown } = props;
   useEffect(() => onSpouseShown?.(spouseRel), [spouseRel, onSpouseShown]);
   const { visit } = lists;
@@ -187,6 +208,8 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
     bookmarks: lists.bookmarks,
     history: lists.history,
     onSelect: props.onSelect,
+    // Modern opens the profile; classic shows the person's own view.
+    onOpen: modern ? props.onOpenPerson : () => openPersonView("facts"),
     onDuplicates: () => setDialog("duplicates"),
     view: indexView,
     onViewChange: setIndexView,
@@ -235,7 +258,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
       onAddUnrelated={props.onAddPerson}
       onOpenPersonView={(tab) => {
         setPersonTab(tab === "facts" ? "notes" : tab);
-        showSubview("person");
+        openPersonView(tab);
       }}
     />
   );

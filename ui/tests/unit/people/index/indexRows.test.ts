@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { NameOptions } from "../../../../src/persons/indexLabels";
-import { labelSortedRows, rowsOfPerson, selectedRow, steppedRow, type IndexRow } from "../../../../src/people/index/indexRows";
+import { keyedRow, labelSortedRows, rowsOfPerson, selectedRow, steppedRow, type IndexRow } from "../../../../src/people/index/indexRows";
 import type { PersonSummary } from "../../../../src/persons/personTypes";
 import { partsOf } from "../fixtures";
 
@@ -106,5 +106,34 @@ describe("People index rows", () => {
     expect(steppedRow(rows.length, 3, 0)).toBe(0);
     expect(steppedRow(rows.length, -1, 1)).toBe(0);
     expect(steppedRow(0, 0, 1)).toBe(-1);
+  });
+});
+
+describe("keyedRow", () => {
+  it.each([
+    // key, from, count, page rows, row
+    ["ArrowDown", 3, 10, 4, 4],
+    ["ArrowDown", 9, 10, 4, 9],
+    ["ArrowDown", -1, 10, 4, 0],
+    ["ArrowUp", 3, 10, 4, 2],
+    ["ArrowUp", 0, 10, 4, 0],
+    ["ArrowUp", -1, 10, 4, 0],
+    ["Home", 7, 10, 4, 0],
+    ["End", 2, 10, 4, 9],
+    ["PageDown", 3, 10, 4, 7],
+    ["PageDown", 8, 10, 4, 9],
+    ["PageDown", -1, 10, 4, 4],
+    ["PageUp", 6, 10, 4, 2],
+    ["PageUp", 2, 10, 4, 0],
+    // A row past a list that became shorter counts as its last row.
+    ["ArrowUp", 20, 10, 4, 8],
+  ])("%s from %i of %i rows (%i a page) goes to %i", (key, from, count, page, row) => {
+    expect(keyedRow(key, from, count, page)).toBe(row);
+  });
+
+  it("leaves other keys and empty lists alone", () => {
+    expect(keyedRow("a", 0, 10, 4)).toBeNull();
+    expect(keyedRow("Enter", 0, 10, 4)).toBeNull();
+    expect(keyedRow("ArrowDown", -1, 0, 4)).toBeNull();
   });
 });
