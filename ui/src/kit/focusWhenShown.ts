@@ -70,8 +70,8 @@ export function focusWhenShown(selectors: readonly string[]): () => void {
  */
 export function personTargets(id: number): string[] {
   return [
-    `.tree-node.selected[data-person="${id}"]`,
-    `.tree-node[data-person="${id}"]`,
+    `.tree-node.selected[data-person="${id}"] .tree-box`,
+    `.tree-node[data-person="${id}"] .tree-box`,
     `.m-profile[data-person="${id}"]`,
     `[data-person="${id}"]`,
     ".classic-person-view .facts-grid tr[tabindex]",
