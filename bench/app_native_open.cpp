@@ -41,7 +41,8 @@
 // a reboot; without root the run says so and measures warm.
 // QVL_BENCH_PICTURES names a folder where each start keeps a picture of the
 // window at each change of its top (PPM files named by the milliseconds
-// since the start), up to the chrome drawn.
+// since the start), up to the chrome drawn, and one of the settled screen
+// (named by its last answer).
 // QVL_BENCH_KINDS, a comma-separated list of the columns' names, runs only
 // those ("royal92,no tree").
 #include <benchmark/benchmark.h>
@@ -265,7 +266,12 @@ class NativeProgram {
           painted = true;
         }
       }
-      if (answers() > before && monotonic_ms() - last >= static_cast<double>(quiet.count())) return true;
+      if (answers() > before && monotonic_ms() - last >= static_cast<double>(quiet.count())) {
+        if (pixels && pictures)
+          pixels->keep_picture(*pictures /
+                               (std::to_string(static_cast<int>(last - started_)) + "ms-last-answer-settled.ppm"));
+        return true;
+      }
     }
     return false;
   }

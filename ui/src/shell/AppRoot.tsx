@@ -254,6 +254,9 @@ export function AppRoot() {
   // Another tree (or none) is on show: the tracker has raised the epoch and
   // the revision; the shell starts the window over for it.
   const treeSwitched = (next: TreeInfo | null) => {
+    // Known as soon as it is read: its workspace need not wait for the
+    // rest of the first refresh.
+    setTreeRead(true);
     setStatus(next ? `Opened ${next.path}` : "Tree closed");
     clearSelection();
     setDialog(null);
