@@ -41,8 +41,7 @@
 // a reboot; without root the run says so and measures warm.
 // QVL_BENCH_PICTURES names a folder where each start keeps a picture of the
 // window at each change of its top (PPM files named by the milliseconds
-// since the start), up to the chrome drawn, and one of the settled screen
-// (named by its last answer).
+// since the start), up to the chrome drawn.
 // QVL_BENCH_KINDS, a comma-separated list of the columns' names, runs only
 // those ("royal92,no tree").
 #include <benchmark/benchmark.h>
@@ -266,12 +265,7 @@ class NativeProgram {
           painted = true;
         }
       }
-      if (answers() > before && monotonic_ms() - last >= static_cast<double>(quiet.count())) {
-        if (pixels && pictures)
-          pixels->keep_picture(*pictures /
-                               (std::to_string(static_cast<int>(last - started_)) + "ms-last-answer-settled.ppm"));
-        return true;
-      }
+      if (answers() > before && monotonic_ms() - last >= static_cast<double>(quiet.count())) return true;
     }
     return false;
   }
