@@ -15,7 +15,11 @@
 // step holds the page's handling of the typed path's keys. The last rows:
 // the screen's last command, and the last one counting the settings the
 // page writes once the view has settled (the stored view, 400 ms later),
-// which nobody waits for. Medians of the rounds, with the load average
+// which nobody waits for. Beside the log's moments, the run watches the
+// window's pixels: the first moment its top shows the chrome (more than a
+// plain colour: the empty window and the empty page are each one colour).
+// Last, the memory of the program and the web processes it started, read
+// once the screen has settled. Medians of the rounds, with the load average
 // before and after.
 //
 // Why the second 8-person column: the interface's sans-serif stack starts
@@ -29,6 +33,17 @@
 //
 // QVL_BENCH_ROUNDS sets the number of rounds (5); with QVL_BENCH_TIMELINE
 // set, each run's commands and page moments are listed on standard error.
+// QVL_BENCH_GEDCOM names a GEDCOM file of a real tree: a copy is imported
+// by the program's own import and its tree started and opened beside the
+// others, named after the file. With QVL_BENCH_COLD set, the system's page
+// cache is dropped before each counted start and open (as root), so the
+// program, its libraries, the page and the tree come from the disk as after
+// a reboot; without root the run says so and measures warm.
+// QVL_BENCH_PICTURES names a folder where each start keeps a picture of the
+// window at each change of its top (PPM files named by the milliseconds
+// since the start), up to the chrome drawn.
+// QVL_BENCH_KINDS, a comma-separated list of the columns' names, runs only
+// those ("royal92,no tree").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -54,6 +69,7 @@
 
 // Last: Xlib's macros would rename words of the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -72,6 +88,89 @@ double monotonic_ms() {
 struct Moment {
   double ms = 0;
   std::string what;
+};
+
+// The shown window's pixels, read through a connection of the run's own.
+class WindowPixels {
+ public:
+  explicit WindowPixels(const std::string& display) {
+    // A window can go between the look for it and the read of its pixels;
+    // that read fails, and the next look finds the next window.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    for (int tries = 0; tries < 200 && !display_; ++tries) {
+      display_ = XOpenDisplay(display.c_str());
+      if (!display_) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~WindowPixels() {
+    if (display_) XCloseDisplay(display_);
+  }
+  WindowPixels(const WindowPixels&) = delete;
+  WindowPixels& operator=(const WindowPixels&) = delete;
+
+  //! What the top of the shown window shows: "none" before it is mapped,
+  //! else its colour at the top left corner and how many colours it holds
+  //! (at most "9+"): the empty window and the empty page are each one
+  //! colour, the chrome's text and lines are many.
+  std::string look() {
+    const ::Window shown = shown_window(display_);
+    XWindowAttributes attributes{};
+    if (!shown || !XGetWindowAttributes(display_, shown, &attributes)) return "none";
+    const int height = std::min(attributes.height, 120);
+    XImage* image = XGetImage(display_, shown, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return "none";
+    std::vector<unsigned long> colours;
+    for (int y = 0; y < height && colours.size() <= 8; y += 2)
+      for (int x = 0; x < attributes.width && colours.size() <= 8; x += 2) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        if (std::ranges::find(colours, pixel) == colours.end()) colours.push_back(pixel);
+      }
+    XDestroyImage(image);
+    char text[64];
+    std::snprintf(text, sizeof text, "#%06lx, %s colours", colours.empty() ? 0 : colours.front() & 0xffffff,
+                  colours.size() > 8 ? "9+" : std::to_string(colours.size()).c_str());
+    return text;
+  }
+
+  //! Writes the whole shown window to `file` as a PPM picture.
+  void keep_picture(const fs::path& file) {
+    const ::Window shown = shown_window(display_);
+    XWindowAttributes attributes{};
+    if (!shown || !XGetWindowAttributes(display_, shown, &attributes)) return;
+    XImage* image = XGetImage(display_, shown, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return;
+    std::string picture =
+        "P6\n" + std::to_string(attributes.width) + " " + std::to_string(attributes.height) + "\n255\n";
+    picture.reserve(picture.size() + static_cast<std::size_t>(attributes.width) * attributes.height * 3);
+    for (int y = 0; y < attributes.height; ++y)
+      for (int x = 0; x < attributes.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        picture += static_cast<char>((pixel >> 16) & 0xff);
+        picture += static_cast<char>((pixel >> 8) & 0xff);
+        picture += static_cast<char>(pixel & 0xff);
+      }
+    XDestroyImage(image);
+    std::ofstream(file, std::ios::binary) << picture;
+  }
+
+  //! The one top-level window shown, or 0.
+  static ::Window shown_window(::Display* display) {
+    ::Window root = 0, parent = 0, *children = nullptr, shown = 0;
+    unsigned count = 0;
+    if (!display || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        shown = children[i];
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+
+ private:
+  ::Display* display_ = nullptr;
 };
 
 // The program on the run's display, its timing log read from its standard
@@ -135,17 +234,37 @@ class NativeProgram {
   NativeProgram(const NativeProgram&) = delete;
   NativeProgram& operator=(const NativeProgram&) = delete;
 
+  pid_t pid() const { return pid_; }
   double started() const { return started_; }
   const std::vector<Moment>& moments() const { return moments_; }
 
   //! Reads the log until a command has been answered and nothing more came
-  //! for `quiet`; false when that took longer than `limit`.
-  bool settle(std::chrono::milliseconds quiet = 1s, std::chrono::milliseconds limit = 60s) {
+  //! for `quiet`; false when that took longer than `limit`. With `pixels`,
+  //! the first moment the window shows its chrome is noted as "chrome
+  //! painted".
+  bool settle(WindowPixels* pixels = nullptr, const std::optional<fs::path>& pictures = std::nullopt,
+              std::chrono::milliseconds quiet = 1s, std::chrono::milliseconds limit = 60s) {
     const double until = monotonic_ms() + static_cast<double>(limit.count());
     double last = monotonic_ms();
     const std::size_t before = answers();
+    bool painted = pixels == nullptr;
+    std::string looked;
     while (monotonic_ms() < until) {
-      if (read_lines(50)) last = monotonic_ms();
+      if (read_lines(painted ? 50 : 20)) last = monotonic_ms();
+      if (!painted) {
+        const std::string look = pixels->look();
+        if (look != looked) {
+          const double now = monotonic_ms();
+          moments_.push_back({now, "window shows " + look});
+          if (pictures && look != "none")
+            pixels->keep_picture(*pictures / (std::to_string(static_cast<int>(now - started_)) + "ms.ppm"));
+        }
+        looked = look;
+        if (look.ends_with("9+ colours")) {
+          moments_.push_back({monotonic_ms(), "chrome painted"});
+          painted = true;
+        }
+      }
       if (answers() > before && monotonic_ms() - last >= static_cast<double>(quiet.count())) return true;
     }
     return false;
@@ -208,6 +327,7 @@ const std::vector<Step> start_steps{
     {"page asked (web process up)", [](const std::string& w) { return w == "page load started"; }},
     {"page loaded", [](const std::string& w) { return w == "page loaded"; }},
     {"first command asked", [](const std::string& w) { return is_command(w, "asked"); }},
+    {"chrome painted (pixels)", [](const std::string& w) { return w == "chrome painted"; }},
 };
 
 const std::vector<Step> open_steps{
@@ -281,6 +401,43 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The resident memory of the program and every process it started (the
+// web views' processes), in MiB: what the user's machine gives the program.
+double resident_mib(pid_t program) {
+  std::map<pid_t, pid_t> parents;
+  std::map<pid_t, double> resident;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    const auto pid = static_cast<pid_t>(std::stoi(name));
+    while (std::getline(status, line)) {
+      if (line.starts_with("PPid:")) parents[pid] = static_cast<pid_t>(std::stoi(line.substr(5)));
+      if (line.starts_with("VmRSS:")) resident[pid] = std::stod(line.substr(6)) / 1024;
+    }
+  }
+  double total = 0;
+  for (const auto& [pid, mib] : resident) {
+    for (pid_t up = pid; up > 1; up = parents.contains(up) ? parents[up] : 0)
+      if (up == program) {
+        total += mib;
+        break;
+      }
+  }
+  return total;
+}
+
+// Drops the system's page cache, so what the next start reads comes from
+// the disk; false where this run may not (not root).
+bool drop_page_cache() {
+  sync();
+  std::ofstream caches("/proc/sys/vm/drop_caches");
+  caches << "3\n";
+  caches.flush();
+  return static_cast<bool>(caches);
+}
+
 std::string load_average() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -298,6 +455,7 @@ class Table {
     for (std::size_t i = 0; i < times.size(); ++i)
       if (times[i]) row[i].push_back(*times[i]);
   }
+  void add_memory(const std::string& kind, double mib) { memory_[kind].push_back(mib); }
   void print(const char* title, const std::vector<Step>& steps) const {
     std::printf("\n%s (ms, median of the rounds)\n%-30s", title, "step");
     for (const auto& kind : order_) std::printf("%16s", kind.c_str());
@@ -312,9 +470,14 @@ class Table {
       }
       std::printf("\n");
     }
+    if (memory_.empty()) return;
+    std::printf("%-30s", "memory (MiB RSS, all processes)");
+    for (const auto& kind : order_) std::printf("%16.0f", memory_.contains(kind) ? median(memory_.at(kind)) : -1.0);
+    std::printf("\n");
   }
   //! The screen's last command answered, median of the rounds.
   double screen(const std::string& kind) const {
+    if (!rows_.contains(kind)) return -1;
     const auto& row = rows_.at(kind);
     return row.size() < 2 ? -1 : median(row[row.size() - 2]);
   }
@@ -322,9 +485,21 @@ class Table {
  private:
   std::vector<std::string> order_;
   std::map<std::string, std::vector<std::vector<double>>> rows_;
+  std::map<std::string, std::vector<double>> memory_;
 };
 
-// A tree made from GEDCOM lines by the program's self-check.
+// A tree imported from a GEDCOM file in `folder` by the program's
+// self-check.
+fs::path imported_tree(const fs::path& gedcom) {
+  fs::path tree = gedcom;
+  tree.replace_extension(".qvl");
+  const std::string command =
+      std::string(QVL_QUORVEL_BIN) + " --smoke '" + tree.string() + "' '" + gedcom.string() + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", tree.c_str());
+  return tree;
+}
+
+// A tree made from GEDCOM lines.
 fs::path tree_from(const fs::path& folder, const std::string& name, const std::vector<std::string>& lines) {
   const fs::path gedcom = folder / (name + ".ged");
   std::ofstream(gedcom) << [&] {
@@ -332,11 +507,7 @@ fs::path tree_from(const fs::path& folder, const std::string& name, const std::v
     for (const auto& line : lines) text += line + "\n";
     return text;
   }();
-  const fs::path tree = folder / (name + ".qvl");
-  const std::string command =
-      std::string(QVL_QUORVEL_BIN) + " --smoke '" + tree.string() + "' '" + gedcom.string() + "' > /dev/null";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", tree.c_str());
-  return tree;
+  return imported_tree(gedcom);
 }
 
 // Three generations: a couple, their two children, a child's spouse and
@@ -403,16 +574,7 @@ class Keyboard {
   Keyboard& operator=(const Keyboard&) = delete;
   //! Focuses the one top-level window shown; false without one.
   bool focus_window() {
-    ::Window root = 0, parent = 0, *children = nullptr, shown = 0;
-    unsigned count = 0;
-    if (!display_ || !XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-      return false;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-        shown = children[i];
-    }
-    if (children) XFree(children);
+    const ::Window shown = WindowPixels::shown_window(display_);
     if (shown) XSetInputFocus(display_, shown, RevertToParent, CurrentTime);
     return shown != 0;
   }
@@ -451,17 +613,33 @@ void BM_NativeWindowOpen(benchmark::State& state) {
     return;
   }
   Keyboard keyboard(display.name());
+  WindowPixels pixels(display.name());
   // Typed into the page's path field: no character that needs Shift.
   const fs::path folder = fs::path("/tmp") / ("qvl-native-open-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path eight = tree_from(folder, "eight", eight_persons());
   const fs::path empty = tree_from(folder, "empty", {"0 HEAD", "1 GEDC", "2 VERS 5.5.1", "1 CHAR UTF-8", "0 TRLR"});
+  std::optional<fs::path> real;
+  std::string real_name;
+  if (const char* gedcom = std::getenv("QVL_BENCH_GEDCOM")) {
+    real_name = fs::path(gedcom).stem().string();
+    fs::copy_file(gedcom, folder / "real-tree.ged");
+    real = imported_tree(folder / "real-tree.ged");
+  }
   const fs::path home = prepared_home(folder / "home");
   const fs::path named_home = system_ui_home(folder / "home-system-ui");
   const fs::path answers = folder / "answers.txt";
   int rounds = 5;
   if (const char* asked = std::getenv("QVL_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(asked));
+  bool cold = std::getenv("QVL_BENCH_COLD") != nullptr;
+  if (cold && !drop_page_cache()) {
+    std::fprintf(stderr, "the page cache cannot be dropped here (not root): every start is warm\n");
+    cold = false;
+  }
+  const auto before_counted = [cold] {
+    if (cold) (void)drop_page_cache();
+  };
 
   const std::string load_before = load_average();
   Table starts;
@@ -478,16 +656,28 @@ void BM_NativeWindowOpen(benchmark::State& state) {
       std::optional<fs::path> tree;
       fs::path home;
     };
-    const std::vector<Kind> kinds{{"8 persons", eight, home},
-                                  {"8 + system-ui", eight, named_home},
-                                  {"empty tree", empty, home},
-                                  {"no tree", std::nullopt, home}};
+    std::vector<Kind> kinds{{"8 persons", eight, home},
+                            {"8 + system-ui", eight, named_home},
+                            {"empty tree", empty, home},
+                            {"no tree", std::nullopt, home}};
+    if (real) kinds.insert(kinds.begin(), Kind{real_name, *real, home});
+    if (const char* only = std::getenv("QVL_BENCH_KINDS")) {
+      const std::string named = std::string(",") + only + ",";
+      std::erase_if(kinds, [&](const Kind& kind) { return named.find("," + kind.name + ",") == std::string::npos; });
+    }
     for (int round = 0; round < rounds; ++round) {
       for (const auto& [kind, tree, kind_home] : kinds) {
+        before_counted();
         NativeProgram program(kind_home, display.name(),
                               tree ? std::vector<std::string>{tree->string()} : std::vector<std::string>{}, answers);
-        if (!program.settle()) std::fprintf(stderr, "%s: no quiet first screen\n", kind.c_str());
+        std::optional<fs::path> pictures;
+        if (const char* kept = std::getenv("QVL_BENCH_PICTURES")) {
+          pictures = fs::path(kept) / (kind + "-" + std::to_string(round + 1));
+          fs::create_directories(*pictures);
+        }
+        if (!program.settle(&pixels, pictures)) std::fprintf(stderr, "%s: no quiet first screen\n", kind.c_str());
         starts.add(kind, step_times(program.moments(), program.started(), start_steps));
+        starts.add_memory(kind, resident_mib(program.pid()));
         print_timeline("start, " + kind, program.moments(), program.started());
       }
       for (const auto& [kind, tree, kind_home] : kinds) {
@@ -495,6 +685,7 @@ void BM_NativeWindowOpen(benchmark::State& state) {
         std::ofstream(answers) << tree->string() << "\n";
         NativeProgram program(kind_home, display.name(), {}, answers);
         (void)program.settle();
+        before_counted();
         // The dialog opens on the key and its path field takes the focus
         // before the next key is handled: the page takes its keys in turn.
         if (!keyboard.focus_window()) std::fprintf(stderr, "no window to type in\n");
@@ -503,14 +694,24 @@ void BM_NativeWindowOpen(benchmark::State& state) {
         const double pressed = monotonic_ms();
         if (!program.settle()) std::fprintf(stderr, "%s: the open in the window did not settle\n", kind.c_str());
         opens.add(kind, step_times(program.moments(), pressed, open_steps));
+        opens.add_memory(kind, resident_mib(program.pid()));
         print_timeline("open, " + kind, program.moments(), pressed);
       }
     }
-    state.SetIterationTime(starts.screen("8 persons") / 1e3);
+    state.SetIterationTime(std::max(0.0, starts.screen(real ? real_name : "8 persons")) / 1e3);
   }
-  starts.print("Start of `quorvel tree.qvl` to its first screen", start_steps);
-  opens.print("Ctrl+O in a running window to the opened tree's screen", open_steps);
-  std::printf("\nload average before: %s; after: %s; %d rounds\n", load_before.c_str(), load_average().c_str(), rounds);
+  starts.print(
+      cold ? "Cold start of `quorvel tree.qvl` to its first screen" : "Start of `quorvel tree.qvl` to its first screen",
+      start_steps);
+  opens.print(cold ? "Ctrl+O in a running window to the opened tree's screen, the cache dropped before the key"
+                   : "Ctrl+O in a running window to the opened tree's screen",
+              open_steps);
+  std::printf("\nload average before: %s; after: %s; %d rounds%s\n", load_before.c_str(), load_average().c_str(),
+              rounds, cold ? ", the page cache dropped before each" : "");
+  if (real) {
+    state.counters["start_real_ms"] = starts.screen(real_name);
+    state.counters["open_real_ms"] = opens.screen(real_name);
+  }
   state.counters["start_8_ms"] = starts.screen("8 persons");
   state.counters["start_8_system_ui_ms"] = starts.screen("8 + system-ui");
   state.counters["start_empty_ms"] = starts.screen("empty tree");

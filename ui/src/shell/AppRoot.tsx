@@ -92,6 +92,11 @@ export function AppRoot() {
 
   const { tree, revision, epoch } = useWindowTree();
   const [workspace, setWorkspaceState] = useState<WorkspaceId>("plan");
+  // The workspace waits for the first reading of the window's tree: a
+  // window that starts with a tree would otherwise draw the Plan first,
+  // loading its screens and asking its reads only to leave them for the
+  // tree's workspace. The chrome is drawn meanwhile.
+  const [treeRead, setTreeRead] = useState(!backendAvailable);
   const [subview, setSubviewState] = useState<"tree" | "person">("tree");
   const [selection, setSelectionState] = useState<Selection | null>(null);
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
@@ -258,6 +263,9 @@ export function AppRoot() {
   // Another tree (or none) is on show: the tracker has raised the epoch and
   // the revision; the shell starts the window over for it.
   const treeSwitched = (next: TreeInfo | null) => {
+    // Known as soon as it is read: its workspace need not wait for the
+    // rest of the first refresh.
+    setTreeRead(true);
     setStatus(next ? `Opened ${next.path}` : "Tree closed");
     clearSelection();
     setDialog(null);
@@ -349,7 +357,10 @@ export function AppRoot() {
 
   useEffect(() => {
     if (!backendAvailable) return;
-    void refresh().finally(() => (document.body.dataset.ready = "true"));
+    void refresh().finally(() => {
+      setTreeRead(true);
+      document.body.dataset.ready = "true";
+    });
     void askStartupError();
     const navigationsAtStart = navigations.current;
     loadUserPreferences().then(
@@ -600,50 +611,52 @@ export function AppRoot() {
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
         <PanelErrorBoundary label={`The ${label} workspace`} resetKey={`${epoch}-${workspace}-${subview}-${selection?.id ?? ""}`}>
         <Suspense fallback={null}>
-          <Workspace
-            // A tree switch rebuilds the workspaces, except Migration: it holds
-            // no tree's data, and the tree it opens must not wipe its report.
-            key={workspace === "migration" ? workspace : `${epoch}-${workspace}`}
-            workspace={workspace}
-            interfaceKind={interfaceKind}
-            subview={subview}
-            tree={tree}
-            revision={revision}
-            epoch={epoch}
-            commands={commands}
-            selectedId={selection?.id ?? null}
-            personName={detail ? personName(detail) : null}
-            recentPeople={recentPeople}
-            recentTrees={recentTrees}
-            onPerson={openPerson}
-            sourcesTarget={sources.target}
-            openedMediaId={openedId("media")}
-            openedPlaceId={openedId("places")}
-            factFocus={factFocus && factFocus.epoch === epoch ? factFocus.focus : null}
-            coupleRequest={coupleRequest && coupleRequest.epoch === epoch ? coupleRequest.couple : null}
-            backupsRevision={backupsRevision}
-            onEvidence={(record, citation) => {
-              goTo("sources");
-              sources.showEvidence(record, citation);
-            }}
-            onSelectPerson={(id) => selectPerson(id)}
-            onOpenRecent={openRecentTree}
-            onChanged={() => void refresh()}
-            onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
-            onRecord={openRecord}
-            allTasks={allTasks}
-            onAllTasks={() => {
-              goTo("research");
-              setAllTasks(true);
-            }}
-            onSpouseShown={setShownCouple}
-            onOpenTree={(mode) => {
-              requestTreeViewMode(mode);
-              setSubview("tree");
-              goTo("people");
-            }}
-            importRequest={importRequest}
-          />
+          {treeRead && (
+            <Workspace
+              // A tree switch rebuilds the workspaces, except Migration: it holds
+              // no tree's data, and the tree it opens must not wipe its report.
+              key={workspace === "migration" ? workspace : `${epoch}-${workspace}`}
+              workspace={workspace}
+              interfaceKind={interfaceKind}
+              subview={subview}
+              tree={tree}
+              revision={revision}
+              epoch={epoch}
+              commands={commands}
+              selectedId={selection?.id ?? null}
+              personName={detail ? personName(detail) : null}
+              recentPeople={recentPeople}
+              recentTrees={recentTrees}
+              onPerson={openPerson}
+              sourcesTarget={sources.target}
+              openedMediaId={openedId("media")}
+              openedPlaceId={openedId("places")}
+              factFocus={factFocus && factFocus.epoch === epoch ? factFocus.focus : null}
+              coupleRequest={coupleRequest && coupleRequest.epoch === epoch ? coupleRequest.couple : null}
+              backupsRevision={backupsRevision}
+              onEvidence={(record, citation) => {
+                goTo("sources");
+                sources.showEvidence(record, citation);
+              }}
+              onSelectPerson={(id) => selectPerson(id)}
+              onOpenRecent={openRecentTree}
+              onChanged={() => void refresh()}
+              onEditRelationship={(relationshipId) => setDialog({ kind: "edit-relationship", relationshipId })}
+              onRecord={openRecord}
+              allTasks={allTasks}
+              onAllTasks={() => {
+                goTo("research");
+                setAllTasks(true);
+              }}
+              onSpouseShown={setShownCouple}
+              onOpenTree={(mode) => {
+                requestTreeViewMode(mode);
+                setSubview("tree");
+                goTo("people");
+              }}
+              importRequest={importRequest}
+            />
+          )}
         </Suspense>
         </PanelErrorBoundary>
       </section>

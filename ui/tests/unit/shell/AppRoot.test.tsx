@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import { deferred, installFakeBackend, type FakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
 import { freshWindowForEachTest } from "./windowFixture";
@@ -29,7 +29,7 @@ const jones: TreeInfo = { ...smith, path: "/t/Jones.qvl", name: "Jones", tree_id
 
 let backend: FakeBackend;
 
-function start(preferences: Record<string, unknown> = {}, depths: [number, number] = [2, 0]) {
+function start(preferences: Record<string, unknown> = {}, depths: [number, number] = [2, 0], handlers: Record<string, FakeHandler> = {}) {
   backend = installFakeBackend({
     tree_info: () => smith,
     history_depth: () => depths,
@@ -45,6 +45,7 @@ function start(preferences: Record<string, unknown> = {}, depths: [number, numbe
     existing_persons: ({ ids }) => ids,
     set_native_menu: () => false,
     default_tree_path: ({ name }) => `/home/u/Documents/Quorvel/${String(name)}/${String(name)}.qvl`,
+    ...handlers,
   });
   render(<AppRoot />);
 }
@@ -60,6 +61,21 @@ const ctrl = (key: string, extra: Record<string, unknown> = {}) => ({
 freshWindowForEachTest();
 
 describe("the application root", () => {
+  it("draws the chrome while the window's tree is read, and a window that starts with a tree goes to its workspace without drawing the Plan", async () => {
+    const info = deferred<TreeInfo>();
+    start({}, [0, 0], { tree_info: () => info.promise, usage_prompt_needed: () => false });
+    expect(await screen.findByRole("navigation", { name: "Destinations" })).toBeTruthy();
+    // The start-up prompts, drawn lazily beside the workspace, have asked
+    // their question: a page drawn in the workspace meanwhile is there too.
+    await waitFor(() => expect(backend.callsOf("usage_prompt_needed")).toHaveLength(1));
+    await act(async () => {});
+    expect(backend.callsOf("tree_info")).toHaveLength(1);
+    const area = screen.getByRole("region", { name: "Plan workspace" });
+    expect(area.children).toHaveLength(0);
+    info.resolve(smith);
+    expect(await screen.findByRole("region", { name: "People workspace" })).toBeTruthy();
+  });
+
   it("shows the tree's counts in the modern interface and undo depth in the button names", async () => {
     start();
     await waitFor(() => expect(screen.getByText("1 person · 2 facts · 0 sources")).toBeTruthy());
