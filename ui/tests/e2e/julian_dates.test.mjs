@@ -3,7 +3,8 @@
 // grid and timeline, the People index's tooltip and the tree view's box,
 // and never as the calendar escape it is stored with. A day is written as
 // the date display preference says (a leading zero by default) in both
-// interfaces alike.
+// interfaces alike, and a qualified date takes its place in a life by its
+// day.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
@@ -57,6 +58,9 @@ test("a Julian date is named in words on every screen of both interfaces", { tim
       const profile = page.getByRole("article", { name: "Profile of Anne Fairfax" });
       for (const date of [JULIAN_BIRTH, JULIAN_BAPTISM, DEATH]) await profile.getByText(date).first().waitFor();
       await noEscapeShown(page, "the modern profile");
+      // The birth on 12 Feb comes before the baptism about 20 Feb.
+      const life = (await profile.locator(".m-life-row__text").allTextContents()).map((text) => text.split(" ·")[0]);
+      assert.deepEqual(life.filter((name) => ["Birth", "Baptism", "Death"].includes(name)), ["Birth", "Baptism", "Death"]);
       await page.mouse.move(1270, 790);
       await screenshot(page, "julian-dates-modern-profile");
       await page.getByRole("button", { name: "Show in tree" }).click();
@@ -87,6 +91,8 @@ test("a Julian date is named in words on every screen of both interfaces", { tim
       await page.getByRole("tab", { name: "Timeline", exact: true }).click();
       for (const date of [JULIAN_BIRTH, JULIAN_BAPTISM, DEATH]) await page.getByRole("cell", { name: new RegExp(`^${date.replace(/[().]/g, "\\$&")}`) }).first().waitFor();
       await noEscapeShown(page, "the classic timeline");
+      const events = await page.locator(".person-timeline tbody tr td:nth-child(3)").allTextContents();
+      assert.deepEqual(events.filter((name) => ["Birth", "Baptism", "Death"].includes(name)), ["Birth", "Baptism", "Death"]);
       await screenshot(page, "julian-dates-classic-timeline");
       await runMenu(page, "View", "Modern Interface");
       await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");

@@ -6,7 +6,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { openWebLink } from "../../api/commands";
 import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
-import { factDateText, formatDate } from "../../kit/dates";
+import { formatDate } from "../../kit/dates";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { MenuButton } from "../../kit/MenuButton";
 import { getPreference } from "../../prefs/store";
@@ -631,7 +631,7 @@ function LifeList(props: {
     );
   const factRow = (entry: ChronologyEntry & { kind: "fact" }) => {
     const fact = entry.fact;
-    const display = factDateText(fact);
+    const display = fact.date?.display ?? "";
     const q = entry.year !== null ? yearQualifier(display, fact.date_raw, entry.year) : { qualifier: "", fullDate: display !== "" };
     const couple = entry.spouse !== undefined;
     const parts: ReactNode[] = [
