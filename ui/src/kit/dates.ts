@@ -65,6 +65,12 @@ const SIMPLE_DATE = /^(?:(\d{1,2}) )?(?:(jan|feb|mar|apr|may|jun|jul|aug|sep|oct
 /** One date without modifier words; other texts pass through trimmed. */
 export function formatSimpleDate(text: string, options: DateFormatOptions = dateFormatOptions()): string {
   const trimmed = text.trim();
+  // One end of a range may carry its own calendar: a Julian one is named after it.
+  const julian = JULIAN_ESCAPE.exec(trimmed);
+  if (julian) {
+    const shown = formatSimpleDate(trimmed.slice(julian[0].length), options);
+    return shown === "" ? "" : `${shown} (Julian)`;
+  }
   const match = SIMPLE_DATE.exec(trimmed);
   if (!match) return trimmed;
   const [, day, monthText, year = "", doubleYear, beforeChrist] = match;
@@ -119,7 +125,9 @@ export function formatSimpleDate(text: string, options: DateFormatOptions = date
 }
 
 const GREGORIAN_ESCAPE = /^@#DGREGORIAN@\s*/i;
+const GREGORIAN_ESCAPES = /@#DGREGORIAN@\s*/gi;
 const JULIAN_ESCAPE = /^@#DJULIAN@\s*/i;
+const JULIAN_ESCAPES = /@#DJULIAN@\s*/gi;
 const RANGE = /^(?:(ABT|EST|CAL)\s+)?BET\s+(.+?)\s+AND\s+(.+)$/i;
 const PERIOD = /^FROM\s+(.+?)\s+TO\s+(.+)$/i;
 const QUALIFIED = /^(ABT|BEF|AFT|CAL|EST|FROM|TO)\s+(.+)$/i;
@@ -147,15 +155,30 @@ function qualifierLabel(keyword: string, options: DateFormatOptions): string {
   }
 }
 
+// The text of a date all of whose parts are Julian, without its escapes:
+// the date fields write the escape before the whole date ("@#DJULIAN@ ABT
+// 1750"), GEDCOM before each date part ("ABT @#DJULIAN@ 1750", "BET
+// @#DJULIAN@ 1700 AND @#DJULIAN@ 1710"). A range with one Julian end is
+// left to name that end alone.
+function wholeJulianDate(text: string): string | undefined {
+  const leading = JULIAN_ESCAPE.exec(text);
+  if (leading) return text.slice(leading[0].length);
+  const escapes = text.match(JULIAN_ESCAPES)?.length ?? 0;
+  if (escapes === 0) return undefined;
+  const rest = text.replace(JULIAN_ESCAPES, "");
+  const parts = RANGE.test(rest) || PERIOD.test(rest) ? 2 : 1;
+  return escapes >= parts ? rest : undefined;
+}
+
 /** The display form of a stored date text; "" for an empty one. */
 export function formatDate(text: string, options: DateFormatOptions = dateFormatOptions()): string {
   // The Gregorian calendar is every date's own: its escape says nothing.
-  const trimmed = text.trim().replace(GREGORIAN_ESCAPE, "");
+  const trimmed = text.trim().replace(GREGORIAN_ESCAPES, "");
   if (trimmed === "") return "";
   // A Julian date says so in words after it, as the date fields read it back.
-  const julian = JULIAN_ESCAPE.exec(trimmed);
-  if (julian) {
-    const shown = formatDate(trimmed.slice(julian[0].length), options);
+  const julian = wholeJulianDate(trimmed);
+  if (julian !== undefined) {
+    const shown = formatDate(julian, options);
     return shown === "" ? "" : `${shown} (Julian)`;
   }
   const phrase = PHRASE.exec(trimmed);
@@ -174,6 +197,18 @@ export function formatDate(text: string, options: DateFormatOptions = dateFormat
   const qualified = QUALIFIED.exec(trimmed);
   if (qualified) return `${qualifierLabel(qualified[1]!, options)} ${formatSimpleDate(qualified[2]!, options)}`;
   return formatSimpleDate(trimmed, options);
+}
+
+/**
+ * The display form of a fact's date. It is made from the stored text, not
+ * from the back end's display text, which leaves out the Julian calendar
+ * and follows none of the date preferences.
+ */
+export function factDateText(
+  fact: { date_raw?: string | null; date?: { display?: string | null } | null },
+  options: DateFormatOptions = dateFormatOptions(),
+): string {
+  return formatDate(fact.date_raw ?? fact.date?.display ?? "", options);
 }
 
 /**

@@ -57,7 +57,8 @@ const BIRTH_GROUP = new Set(["BIRT", "CHR", "BAPM"]);
 const DEATH_GROUP = new Set(["DEAT", "BURI", "CREM", "PROB"]);
 const VITAL_TAGS = ["BIRT", "CHR", "BAPM", "DEAT", "BURI", "CREM"];
 const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];
-const DATE_PATTERN = /(?:(?<!\d)(\d{1,2})\s+)?(?:\b([A-Z]{3})[A-Z]*\.?\s+)?(?<!\d)(\d{1,4})(?!\d)/g;
+// A month is one of the twelve names, so that a qualifier before a day ("ABT 20 FEB") is not read as one.
+const DATE_PATTERN = /(?:(?<!\d)(\d{1,2})\s+)?(?:\b(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)[A-Z]*\.?\s+)?(?<!\d)(\d{1,4})(?!\d)/g;
 
 export interface DateOrder {
   year: number | null;

@@ -4,7 +4,7 @@
 // family links run only through couples the report may show.
 import { addToGroup } from "./groups";
 import { breadthFirst } from "./familyWalk";
-import { formatDate } from "../kit/dates";
+import { factDateText } from "../kit/dates";
 import { currentYear, personVisibility } from "./livingRule";
 import { preferredName } from "./nameForms";
 import { printedPlace } from "./reportDates";
@@ -77,8 +77,7 @@ export function preferredFact<F extends { tag: string; preferred: boolean }>(fac
 
 /** The display of a fact's stored date text ("" without one). */
 export function factDateDisplay(fact: SnapshotFactView | undefined): string {
-  const raw = fact?.date_raw ?? "";
-  return raw.trim() === "" ? "" : formatDate(raw);
+  return fact ? factDateText(fact) : "";
 }
 
 const words = (...parts: (string | null | undefined)[]) =>

@@ -3,7 +3,7 @@
 // years, parent sets, spouses and children), with the report privacy rules
 // applied once, so no layout can show what the options keep private.
 
-import { dateFormatOptions, formatDate, type DateFormatOptions } from "../../kit/dates";
+import { dateFormatOptions, factDateText, type DateFormatOptions } from "../../kit/dates";
 import { currentYear, personVisibility, type SnapshotFact } from "../../reports/livingRule";
 import { fullName, preferredName, type SnapshotName } from "../../reports/nameForms";
 import { printedPlace } from "../../reports/reportDates";
@@ -104,7 +104,7 @@ function preferredFact(facts: readonly ChartFact[], tag: string): ChartFact | un
 
 function eventOf(fact: ChartFact | undefined, dates: DateFormatOptions): ChartEvent {
   if (!fact) return NO_EVENT;
-  return { date: formatDate(fact.date?.display ?? fact.date_raw ?? "", dates), place: printedPlace(fact.place ?? "") };
+  return { date: factDateText(fact, dates), place: printedPlace(fact.place ?? "") };
 }
 
 function storedDate(fact: ChartFact | undefined): string {

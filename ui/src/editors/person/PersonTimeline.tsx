@@ -3,7 +3,7 @@
 // historical events of the lifetime among them while the switch is on.
 import { useRef, useState } from "react";
 import { useCommandQuery } from "../../api/hooks";
-import { formatDate } from "../../kit/dates";
+import { factDateText, formatDate } from "../../kit/dates";
 import { preferredFact } from "./editedPerson";
 import { useLifetimeHistory } from "./lifetimeHistory";
 import {
@@ -40,7 +40,7 @@ export function PersonTimeline({ personId, revision }: { personId: number; revis
   const min = Math.min(...years);
   const max = Math.max(...years);
   const birth = preferredFact(person.facts, "BIRT");
-  const birthDisplay = birth ? formatDate(birth.date?.display ?? birth.date_raw ?? "") : null;
+  const birthDisplay = birth ? factDateText(birth) : null;
   const name = person.names?.find((each) => each.preferred) ?? person.names?.[0];
   const fullName = [name?.given, name?.surname].filter(Boolean).join(" ");
   const choose = (id: number) => {

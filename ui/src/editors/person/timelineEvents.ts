@@ -27,7 +27,9 @@ export interface TimelineEvent {
 
 export function timelineEvents(facts: readonly TimelineFact[]): TimelineEvent[] {
   return facts
-    .map((fact) => ({ fact, display: fact.date?.display ?? fact.date_raw ?? "" }))
+    // The stored text, which the timeline shows through the date display: the
+    // back end's display text leaves out the Julian calendar.
+    .map((fact) => ({ fact, display: fact.date_raw ?? fact.date?.display ?? "" }))
     .filter(({ display }) => display.trim() !== "")
     .map(({ fact, display }) => {
       const { year, order } = dateOrder(display);

@@ -5,6 +5,7 @@
 import { useState, type FormEvent } from "react";
 import { invoke } from "../../api/bridge";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
+import { formatDate } from "../../kit/dates";
 import { Dialog } from "../../kit/Dialog";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
@@ -41,7 +42,7 @@ function ExistingPerson(props: { label: string; withBirth?: boolean; people: Per
         <option value="">— new person above —</option>
         {props.people.map((person) => (
           <option key={person.id} value={person.id}>
-            {props.withBirth ? `${person.display_name} · ${person.birth || "birth unknown"}` : person.display_name}
+            {props.withBirth ? `${person.display_name} · ${person.birth ? formatDate(person.birth) : "birth unknown"}` : person.display_name}
           </option>
         ))}
       </select>

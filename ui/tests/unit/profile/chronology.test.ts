@@ -23,6 +23,11 @@ describe("dateOrder", () => {
     ["12345", null, Number.MAX_SAFE_INTEGER],
     ["15 Mar 44 B.C.", -44, -440000 + 315],
     ["1996 BCE", -1996, -19960000],
+    // A qualifier is no month: the day after it still counts.
+    ["ABT 20 FEB 1750", 1750, 17500220],
+    ["Abt. 20 Feb 1750 (Julian)", 1750, 17500220],
+    ["@#DJULIAN@ ABT 20 Feb 1750", 1750, 17500220],
+    ["BEF 3 MAR 1750", 1750, 17500303],
   ])("%s", (text, year, order) => {
     expect(dateOrder(text)).toEqual({ year, order });
   });
