@@ -102,7 +102,14 @@ export function AppRoot() {
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
   const [recentPeople, setRecentPeopleState] = useState<RecentPerson[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
-  const [status, setStatus] = useState<string | null>(null);
+  const [status, setStatusText] = useState<string | null>(null);
+  // An action that says what it did (a task added, places located) has the
+  // last word: the change log's plainer "Saved: …" stays out of its way.
+  const statusSaidSinceLook = useRef(false);
+  const setStatus = useCallback((text: string | null) => {
+    statusSaidSinceLook.current = true;
+    setStatusText(text);
+  }, []);
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
   const [windows, setWindows] = useState<OpenWindow[]>([]);
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
@@ -328,7 +335,9 @@ export function AppRoot() {
     const outcome = await refresher.current?.refresh();
     if (outcome !== "same" && outcome !== "switched") return;
     const saved = await edits.current?.check();
-    if (saved && currentEpoch() === epochAtStart) setStatus(saved);
+    const said = statusSaidSinceLook.current;
+    statusSaidSinceLook.current = false;
+    if (saved && !said && currentEpoch() === epochAtStart) setStatusText(saved);
   }, []);
 
   // --- start of the window -------------------------------------------------
@@ -422,7 +431,7 @@ export function AppRoot() {
       );
     }, BACKUP_TICK_MS);
     return () => clearInterval(timer);
-  }, [treePath]);
+  }, [treePath, setStatus]);
 
   // --- shell commands ------------------------------------------------------
 
