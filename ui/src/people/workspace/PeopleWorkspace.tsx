@@ -507,10 +507,14 @@ function ModernStage(props: StageProps) {
     setDrawerOpen(open);
     if (!narrow) writeLocal(DRAWER_KEY, open ? "1" : "0");
   };
+  // Choosing a person in the floating drawer of a narrow window puts it
+  // away; the window narrowing on its own leaves it where it is.
+  const drawerNarrow = useRef(narrow);
+  drawerNarrow.current = narrow;
   useEffect(() => {
     setCardHidden(false);
-    if (narrow) setDrawerOpen(false);
-  }, [selectedId, narrow]);
+    if (drawerNarrow.current) setDrawerOpen(false);
+  }, [selectedId]);
   const showCard = Boolean(props.detail) && !cardHidden && !props.enlarged && !quickEdit;
   useEffect(() => {
     const element = card.current;
