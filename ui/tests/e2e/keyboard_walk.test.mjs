@@ -85,7 +85,7 @@ test("a keyboard-only walk in both interfaces", { timeout: 240_000 }, async (t) 
           await keyTo(page, /^Facts \d+$/);
           await page.keyboard.press("Enter");
           await untilFocus(page, /Name/, "the person view's facts");
-          await keyTo(page, /^✚$/, "Shift+Tab");
+          await keyTo(page, /^Add fact$/, "Shift+Tab");
         }
         await page.keyboard.press("Enter");
         const addFact = page.getByRole("dialog", { name: "Add Fact" });
