@@ -138,7 +138,9 @@ test("a picture added, previewed, turned, retitled, undone and relinked after it
     const moved = join(folder, basename(item.file_name));
     renameSync(join(dirname(q.tree), item.file_name), moved);
     await page.keyboard.press("Control+1");
+    await page.getByRole("region", { name: "Plan workspace" }).waitFor();
     await page.keyboard.press("Control+4");
+    await workspace.getByRole("button", { name: "Collection", exact: true }).click();
     await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
     await workspace.getByRole("button", { name: "Repair paths from a folder…" }).click();
     const repair = page.getByRole("dialog", { name: "Find missing media" });
@@ -314,7 +316,9 @@ test("a PDF and a text document show their contents in the Media preview", { tim
 
     // The text is shown as it stands.
     await page.keyboard.press("Control+1");
+    await page.getByRole("region", { name: "Plan workspace" }).waitFor();
     await page.keyboard.press("Control+4");
+    await workspace.getByRole("button", { name: "Collection", exact: true }).click();
     await workspace.getByTitle("Notes — double-click or press Enter twice to open").dblclick();
     await workspace.getByRole("document", { name: "Document preview" }).getByText("Baptised at St Mary's, 4 May 1851.").waitFor();
     await page.mouse.move(1270, 790);

@@ -17,4 +17,10 @@ beforeEach(() => {
   clearTreePreferences();
 });
 
-afterEach(() => cleanup());
+// A key of the user's withdraws every focus request still waiting for what
+// it asked to be drawn, so none outlives its test into the next one of a
+// shared page and takes the focus there.
+afterEach(() => {
+  cleanup();
+  document.body.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true }));
+});
