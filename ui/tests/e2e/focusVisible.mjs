@@ -96,7 +96,16 @@ export async function tabThrough(page, folder, { limit = 400, revisit = false } 
     await page.evaluate(() => document.activeElement instanceof HTMLElement || document.activeElement instanceof SVGElement ? document.activeElement.blur() : null);
     const unfocused = await page.screenshot({ clip, animations: "disabled", caret: "hide" });
     const strong = await page.evaluate(strongChanges, [focused.toString("base64"), unfocused.toString("base64")]);
-    const needed = Math.round(2 * (focus.box.width + focus.box.height));
+    // A side that lies at the window's edge has its ring outside the window,
+    // where no picture shows it: the line is asked of the other sides only.
+    const { x, y, width, height } = focus.box;
+    const sides = [
+      [x - MARGIN >= 0, height],
+      [x + width + MARGIN <= viewport.width, height],
+      [y - MARGIN >= 0, width],
+      [y + height + MARGIN <= viewport.height, width],
+    ];
+    const needed = Math.round(sides.reduce((sum, [inside, length]) => (inside ? sum + length : sum), 0));
     if (strong >= needed) continue;
     missing.push(`#${stops} ${focus.name}: ${strong} of ${needed} pixels`);
     mkdirSync(join(artifacts, folder), { recursive: true });
