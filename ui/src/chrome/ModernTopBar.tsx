@@ -19,6 +19,8 @@ export interface ModernTopBarProps {
   subview: string;
   personName: string | null;
   tree: { name: string; path: string; privatized: boolean } | null;
+  /** False while the window's first reading of its tree is on its way: no tree is claimed either way. */
+  treeKnown?: boolean;
   themeBase: "light" | "dark";
   theme: string;
   commands: ShellCommands;
@@ -51,7 +53,8 @@ export function ModernTopBar(props: ModernTopBarProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  const treeLabel = `${tree?.name || "No tree open"}${tree?.privatized ? " read only" : ""}`;
+  const unknown = props.treeKnown === false && !tree;
+  const treeLabel = unknown ? "" : `${tree?.name || "No tree open"}${tree?.privatized ? " read only" : ""}`;
   const current = destinationOf(props.workspace);
   const crumbs = breadcrumbFor(props.workspace, props.subview, props.personName);
   const themeLabel = THEMES.find((entry) => entry.id === props.theme)?.label ?? "System";
@@ -61,8 +64,8 @@ export function ModernTopBar(props: ModernTopBarProps) {
       <MenuButton
         className="m-topbar__tree"
         label={treeLabel}
-        title={tree?.path ?? "No family tree is open"}
-        ariaLabel={`${treeLabel}, tree menu`}
+        title={tree?.path ?? (unknown ? undefined : "No family tree is open")}
+        ariaLabel={unknown ? "Tree menu" : `${treeLabel}, tree menu`}
         items={[
           item("tree-browser", "Tree Browser…"),
           item("new", "New Tree…"),

@@ -588,6 +588,7 @@ export function AppRoot() {
           subview={subview}
           personName={detail ? personName(detail) : null}
           tree={tree}
+          treeKnown={treeRead}
           themeBase={resolveTheme(theme).base}
           theme={theme}
           commands={commands}
@@ -601,7 +602,7 @@ export function AppRoot() {
       ) : (
         <>
           {!nativeMenuInUse && <MenuBar menus={menus} />}
-          <WorkspaceStrip tree={tree} workspace={workspace} commands={commands} />
+          <WorkspaceStrip tree={tree} treeKnown={treeRead} workspace={workspace} commands={commands} />
         </>
       )}
       <section

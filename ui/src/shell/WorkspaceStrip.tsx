@@ -6,21 +6,31 @@ import { MAIN_WORKSPACES, WORKSPACE_LABELS, type WorkspaceId } from "./workspace
 
 export interface WorkspaceStripProps {
   tree: TreeInfo | null;
+  /** False while the window's first reading of its tree is on its way: no tree is claimed either way. */
+  treeKnown?: boolean;
   workspace: WorkspaceId;
   commands: ShellCommands;
 }
 
-export function WorkspaceStrip({ tree, workspace, commands }: WorkspaceStripProps) {
+export function WorkspaceStrip({ tree, treeKnown = true, workspace, commands }: WorkspaceStripProps) {
   const run = (id: string) => commands[id]?.run();
   const treeTitle = tree
     ? tree.privatized
       ? `${tree.path} — privatized (File → Privatize File)`
       : tree.path
-    : "No tree open — use Plan or File → Open";
+    : treeKnown
+      ? "No tree open — use Plan or File → Open"
+      : undefined;
   return (
     <nav className="workspace-strip" aria-label="Workspaces">
-      <button type="button" className="tree-button" title={treeTitle} onClick={() => run("view-plan")}>
-        <span className="tree-button-name">{tree ? tree.name : "No tree open"}</span> <span aria-hidden="true">⌄</span>
+      <button
+        type="button"
+        className="tree-button"
+        title={treeTitle}
+        aria-label={tree || treeKnown ? undefined : "Tree"}
+        onClick={() => run("view-plan")}
+      >
+        <span className="tree-button-name">{tree ? tree.name : treeKnown ? "No tree open" : ""}</span> <span aria-hidden="true">⌄</span>
       </button>
       {MAIN_WORKSPACES.map((id, index) => (
         <button

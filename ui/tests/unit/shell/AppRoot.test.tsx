@@ -72,8 +72,12 @@ describe("the application root", () => {
     expect(backend.callsOf("tree_info")).toHaveLength(1);
     const area = screen.getByRole("region", { name: "Plan workspace" });
     expect(area.children).toHaveLength(0);
+    // Nor does the chrome say that no tree is open while one is being read.
+    expect(screen.queryByText(/No tree open/)).toBeNull();
+    expect(screen.getByRole("button", { name: "Tree menu" })).toBeTruthy();
     info.resolve(smith);
     expect(await screen.findByRole("region", { name: "People workspace" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Smith, tree menu" })).toBeTruthy();
   });
 
   it("shows the tree's counts in the modern interface and undo depth in the button names", async () => {
