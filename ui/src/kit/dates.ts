@@ -328,6 +328,17 @@ export function dateEntryText(text: string, options: DateFormatOptions = dateFor
   return formatDate(trimmed, options);
 }
 
+/**
+ * The date text without the escapes and names of the Gregorian and Julian
+ * calendars, which count the same years: what is left reads as a date of
+ * the Christian era with its qualifiers in front.
+ */
+export function withoutChristianEraCalendars(text: string | null | undefined): string {
+  return withCalendarEscapes(text ?? "")
+    .replace(/@#D(?:GREGORIAN|JULIAN)@ /g, "")
+    .trim();
+}
+
 const OTHER_RECKONING = /@#D(?!GREGORIAN@|JULIAN@)[^@]+@/i;
 
 /**
