@@ -8,7 +8,6 @@
 
 #include "qvl/base/expected_try.hpp"
 #include "qvl/json/writer.hpp"
-#include "qvl/core/date.hpp"
 #include "qvl/store/families/child_link.hpp"
 #include "qvl/store/people/person.hpp"
 #include "qvl/store/families/relationship.hpp"
@@ -27,7 +26,10 @@ namespace {
   QVL_TRY(facts, facts_of_target(doc, {core::TargetKind::Relationship, couple.id}));
   auto marriage = std::find_if(facts.begin(), facts.end(),
                                [](const FactView& fact) { return fact.tag == "MARR" && fact.date.has_value(); });
-  if (marriage != facts.end()) family.marriage = core::format_date(*marriage->date, core::display_months);
+  // The date as stored, like the person's own birth and death beside it:
+  // the display text of its value leaves out a Julian calendar, the months
+  // of the Hebrew and French republican ones and an interpretation text.
+  if (marriage != facts.end()) family.marriage = marriage->date_raw;
   QVL_TRY(links, child_links_of_relationship(doc, couple.id, true));
   for (const ChildLinkEntry& child : links) {
     auto summary = get_person_summary(doc, child.child_id);

@@ -73,7 +73,7 @@ TEST_F(FamilyGroupTest, GathersTheWholeFamilyOfOnePerson) {
   EXPECT_EQ(first.spouse, ok(get_person_summary(doc(), wife)));
   EXPECT_EQ(first.relationship_id, couple);
   EXPECT_EQ(first.status, "divorced");
-  EXPECT_EQ(first.marriage, "12 Mar 1875");
+  EXPECT_EQ(first.marriage, "12 MAR 1875");
   EXPECT_EQ(names(first.children), (std::vector<std::string>{"Liv Lund", "Per Lund"}));
   const SpouseFamily& second = sheet->spouses[1];
   EXPECT_EQ(second.spouse.display_name, "Maja Ek");
@@ -92,6 +92,24 @@ TEST_F(FamilyGroupTest, GathersTheWholeFamilyOfOnePerson) {
   EXPECT_EQ(names(single->siblings), std::vector<std::string>{"Erik Lund"});
 
   EXPECT_EQ(error_text(family_group_sheet(doc(), 9999)), "person not found");
+}
+
+// The marriage date reads like the person's birth beside it, as stored: no
+// calendar, qualifier, double year or interpretation text is lost.
+TEST_F(FamilyGroupTest, GivesTheMarriageDateAsStoredLikeTheBirth) {
+  for (const char* date : {"12 MAR 1875", "@#DJULIAN@ 12 MAR 1750", "ABT @#DJULIAN@ 1750", "@#DJULIAN@ ABT 1750",
+                           "@#DHEBREW@ 1 TSH 5780", "@#DFRENCH R@ 1 VEND 12", "FRENCH_R 1 VEND 12", "ABT 1850",
+                           "BET 1700 AND 1710", "12 FEB 1700/01", "INT 1850 (from a letter)", "(Christmas 1825)"}) {
+    const std::int64_t husband = person("Erik", "Lund", core::Sex::Male);
+    const std::int64_t wife = person("Anna", "Holm", core::Sex::Female);
+    fact(husband, "BIRT", date);
+    marriage(family(husband, wife), date);
+    auto sheet = family_group_sheet(doc(), husband);
+    ASSERT_TRUE(sheet.has_value()) << sheet.error().text();
+    ASSERT_EQ(sheet->spouses.size(), 1u) << date;
+    EXPECT_EQ(sheet->spouses[0].marriage, date);
+    EXPECT_EQ(sheet->spouses[0].marriage, sheet->person.birth) << date;
+  }
 }
 
 }  // namespace

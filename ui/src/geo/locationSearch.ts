@@ -133,10 +133,13 @@ export async function locatePlaceName(name: string, signal?: AbortSignal, option
  * index's exact answer for that area; or the match's country is none of the
  * countries of the place's persons and families ("Castile" for a queen of
  * England). A match the context picked among namesakes is never contradicted
- * by the tree's jurisdictions; a lone town of the name is, unless the
- * context names the town's own division: a country in common does not tell
- * an old province ("Anjou" of "Angers, Anjou, France") from the one commune
- * of its name the index knows.
+ * by the tree's jurisdictions. A lone town of the name is the place only
+ * when the context names the town's own division: neither a country in
+ * common nor the want of any context tells an old province or region
+ * ("Anjou", "Bohemia", "Lorraine", also "Anjou" of "Angers, Anjou, France")
+ * from the one small town of its name the index knows. A lone match whose
+ * label names no division (a well-known city and its country) is judged by
+ * the country alone.
  */
 function contradictsPlace(place: PlaceRecord, match: LocationMatch, knowledge: TreeKnowledge, pickedAmongNamesakes: boolean): boolean {
   const recorded = place.country_code?.trim().toUpperCase();
@@ -145,7 +148,8 @@ function contradictsPlace(place: PlaceRecord, match: LocationMatch, knowledge: T
   if (parts.length !== 1 || match.online === true) return false;
   const context = contextOf(place, knowledge);
   const area = knowledge.jurisdictions.has(normalizePart(parts[0]!)) && !match.exact;
-  if (area && !pickedAmongNamesakes) return namedAreas(match, context, false) === 0;
+  const lone = !match.exact && !pickedAmongNamesakes;
+  if (lone && (area || queryParts(match.label).length > 2)) return namedAreas(match, context, false) === 0;
   if (support(match, context) > 0) return false;
   return area || context.countries.size > 0;
 }

@@ -3,7 +3,7 @@
 // the alternates of a vital fact right after the fact they compete with, and
 // the facts that carry no usable date apart. Pure, so the order rules are
 // tested without a page.
-import { yearOf } from "../kit/dates";
+import { otherReckoning, yearOf } from "../kit/dates";
 
 /** A fact of `get_person` or `get_relationship` as the chronology reads it. */
 export interface ChronologyFact {
@@ -82,7 +82,9 @@ export function dateOrder(display: string | null | undefined): DateOrder {
   return { year, order: year * 10000 + month * 100 + day };
 }
 
+// The years of another reckoning are none of the life's, whichever text is shown.
 function displayOf(fact: ChronologyFact): string {
+  if (otherReckoning(fact.date_raw)) return "";
   return fact.date?.display ?? fact.date_raw ?? "";
 }
 

@@ -2,7 +2,7 @@
 // last, an exact reading for comparisons and ages (which stays undecided
 // where the stored precision does not allow a decision), life spans and the
 // short date-and-place texts.
-import { yearOf, yearsIn, yearText } from "../kit/dates";
+import { withoutChristianEraCalendars, yearOf, yearsIn, yearText } from "../kit/dates";
 
 const MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"];
 const MONTH_LENGTHS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
@@ -126,7 +126,8 @@ const QUALIFIERS: [RegExp, string][] = [
 ];
 
 function spanSide(text: string | null | undefined): string {
-  let rest = (text ?? "").trim();
+  // The date fields write a calendar's escape before the qualifier ("@#DJULIAN@ ABT 1750").
+  let rest = withoutChristianEraCalendars(text);
   if (yearOf(rest) === undefined) return "";
   const startsWithFrom = /^from\b/i.test(rest);
   const qualifiers: string[] = [];

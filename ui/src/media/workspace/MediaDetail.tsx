@@ -8,6 +8,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { mediaRepair, mediaSavePresentation, saveMedia, setRecordNote } from "../../api/commands";
 import { useCommandAction, useCommandQuery } from "../../api/hooks";
 import { DateField } from "../../kit/DateField";
+import { formatDate } from "../../kit/dates";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Field } from "../../kit/Field";
 import { PathInput } from "../../kit/PathInput";
@@ -263,7 +264,7 @@ export function MediaDetail({ item, presentation, revision, personId, modern, on
       </div>
       <div className="media-detail__text">
         <h2 className="media-detail__heading">{item.caption?.trim() || mediaLabel(item, false, true)}</h2>
-        {item.date_text && <p className="media-detail__date">{item.date_text}</p>}
+        {item.date_text && <p className="media-detail__date">{formatDate(item.date_text)}</p>}
         {item.description && <p className="media-detail__description">{item.description}</p>}
         {missingNote}
         {!item.exists && singleRepair}

@@ -34,6 +34,7 @@ import { MediaTile } from "./MediaTile";
 import { SlideshowDialog } from "./SlideshowDialog";
 import "./mediaWorkspace.css";
 import { countOf, formatCount } from "../../kit/counts";
+import { formatDate } from "../../kit/dates";
 
 export interface MediaWorkspaceProps {
   revision: number;
@@ -106,7 +107,7 @@ export default function MediaWorkspace({ revision, personId, openItemId = null, 
   const tileLine = (item: LibraryItem) => {
     if (!modern) return `${item.exists ? "Available" : "File not found"} · ${item.uses} uses`;
     if (!item.exists) return "File not found";
-    return item.uses === 0 ? "Not linked" : (item.date_text ?? "");
+    return item.uses === 0 ? "Not linked" : formatDate(item.date_text ?? "");
   };
   const empty =
     media.data === null ? null : !modern ? (

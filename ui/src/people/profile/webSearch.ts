@@ -3,6 +3,7 @@
 // places of birth and death) and when the user must confirm it first. The
 // address goes to the back end's `open_web_search`, never to the window.
 import { presumedLiving } from "../../reports/livingRule";
+import { otherReckoning } from "../../kit/dates";
 
 interface SearchFact {
   tag: string;
@@ -50,8 +51,6 @@ export function cleanSearchText(text: string | null | undefined): string {
   return /[\p{L}\p{N}]/u.test(cleaned) ? cleaned : "";
 }
 
-const OTHER_CALENDAR = /@#D(HEBREW|FRENCH R|ROMAN|UNKNOWN)@|\b(HEBREW|FRENCH|ROMAN)\b/i;
-
 /** The years a displayed date names for a search. */
 export function searchYears(display: string | null | undefined): YearRange {
   const text = (display ?? "").toUpperCase();
@@ -73,7 +72,7 @@ function factsOfTag(facts: readonly SearchFact[], tag: string): SearchFact[] {
 function lifeEvent(facts: readonly SearchFact[], tags: readonly string[]): { years: YearRange; place: string } {
   for (const tag of tags)
     for (const fact of factsOfTag(facts, tag)) {
-      const years = OTHER_CALENDAR.test(fact.date_raw ?? "") ? {} : searchYears(fact.date?.display ?? fact.date_raw);
+      const years = otherReckoning(fact.date_raw) ? {} : searchYears(fact.date?.display ?? fact.date_raw);
       const place = cleanSearchText(fact.place);
       if (years.from !== undefined || years.to !== undefined || place) return { years, place };
     }

@@ -1,7 +1,8 @@
 // Every screen that shows a fact's date shows the same text for it: the
 // profile, the timeline, the tree views' boxes, the index's tooltip and the
 // reports. Each fact carries the back end's display text beside the stored
-// one, as the commands answer: that text leaves out the Julian calendar and
+// one, as the commands answer: that text leaves out the Julian calendar,
+// escapes the Hebrew and French republican ones without their months, and
 // writes days without the leading zero the date preferences ask for.
 import { beforeEach, describe, expect, it } from "vitest";
 import { buildChartGraph } from "../../../src/charts/engine/chartGraph";
@@ -29,6 +30,11 @@ const DATES: [string, string, string][] = [
   ["@#DGREGORIAN@ 8 JAN 1836", "8 Jan 1836", "08 Jan 1836"],
   ["AFT @#DGREGORIAN@ 1870", "AFT 1870", "Aft. 1870"],
   ["(Christmas 1825)", "Christmas 1825", "Christmas 1825"],
+  // The back end's display text keeps the escape of these two calendars and loses their months.
+  ["@#DHEBREW@ 1 TSH 5780", "@#DHEBREW@ 1 5780", "01 Tishrei 5780 (Hebrew)"],
+  ["ABT @#DHEBREW@ NSN 5600", "ABT @#DHEBREW@ 5600", "Abt. Nisan 5600 (Hebrew)"],
+  ["@#DFRENCH R@ 1 VEND 12", "@#DFRENCH R@ 1 0012", "01 Vendémiaire 12 (French Republican)"],
+  ["FRENCH_R 1 VEND 12", "1 0012", "01 Vendémiaire 12 (French Republican)"],
 ];
 
 const fact = (stored: string, display: string): SnapshotFactView =>

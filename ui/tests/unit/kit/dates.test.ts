@@ -66,7 +66,6 @@ describe("the date display", () => {
     ["@#djulian@ ABT BET 1700 AND 1710", {}, "Abt. Bet. 1700–1710 (Julian)"],
     ["@#DJULIAN@ INT 1750 (a letter)", {}, "INT 1750 (a letter) (Julian)"],
     ["@#DJULIAN@", {}, ""],
-    ["@#DHEBREW@ 1 5770", {}, "@#DHEBREW@ 1 5770"],
     ["INT 25 Dec 1825 (Christmas Day)", {}, "INT 25 Dec 1825 (Christmas Day)"],
     ["INT 31 DEC 1997 (12/31/97)", {}, "INT 31 Dec 1997 (12/31/97)"],
     ["INT 5 MAR 1850 (from a letter)", { monthStyle: "March" }, "INT 05 March 1850 (from a letter)"],
@@ -76,6 +75,41 @@ describe("the date display", () => {
     expect(formatDate(stored, withOptions(options))).toBe(shown);
   });
 
+  it.each<[string, Partial<DateFormatOptions>, string]>([
+    // GEDCOM 5.5.1 escapes the calendar before the date or each of its parts, 7.0 names it in capitals.
+    ["@#DHEBREW@ 1 TSH 5780", {}, "01 Tishrei 5780 (Hebrew)"],
+    ["HEBREW 1 TSH 5780", {}, "01 Tishrei 5780 (Hebrew)"],
+    ["@#Dhebrew@ ads 5784", {}, "Adar II 5784 (Hebrew)"],
+    ["@#DHEBREW@ 5660", {}, "5660 (Hebrew)"],
+    ["@#DHEBREW@ 1 5770", {}, "01 5770 (Hebrew)"],
+    ["ABT @#DHEBREW@ NSN 5600", {}, "Abt. Nisan 5600 (Hebrew)"],
+    ["@#DHEBREW@ BET 5600 AND 5610", {}, "Bet. 5600–5610 (Hebrew)"],
+    ["BET HEBREW 5600 AND HEBREW 5610", {}, "Bet. 5600–5610 (Hebrew)"],
+    ["@#DFRENCH R@ 1 VEND 12", {}, "01 Vendémiaire 12 (French Republican)"],
+    ["FRENCH_R 1 VEND 12", {}, "01 Vendémiaire 12 (French Republican)"],
+    ["@#DFRENCH@ 5 COMP 11", {}, "05 jours complémentaires 11 (French Republican)"],
+    ["FROM @#DFRENCH R@ 13 BRUM 8 TO @#DFRENCH R@ FRIM 8", {}, "From 13 Brumaire 8 to Frimaire 8 (French Republican)"],
+    ["JULIAN 12 FEB 1750", {}, "12 Feb 1750 (Julian)"],
+    ["BEF JULIAN 1750", {}, "Bef. 1750 (Julian)"],
+    ["GREGORIAN 31 DEC 1997", {}, "31 Dec 1997"],
+    // One end of a range in a calendar of its own is named alone.
+    ["BET @#DJULIAN@ 1700 AND @#DHEBREW@ 5470", {}, "Bet. 1700 (Julian)–5470 (Hebrew)"],
+    // The date preferences hold for the days and the order; the months are always words.
+    ["@#DHEBREW@ 1 TSH 5780", { order: "mdy" }, "Tishrei 01 5780 (Hebrew)"],
+    ["@#DHEBREW@ 1 TSH 5780", { dayStyle: "5", monthStyle: "MARCH" }, "1 TISHREI 5780 (Hebrew)"],
+    ["@#DHEBREW@ 1 TSH 5780", { monthStyle: "03", separator: "-" }, "01-Tishrei-5780 (Hebrew)"],
+    ["@#DFRENCH R@ 1 VEND 12", { dayStyle: "5." }, "1. Vendémiaire 12 (French Republican)"],
+    // A month the calendar does not have is kept as written; a calendar the display does not know keeps its escape.
+    ["@#DHEBREW@ 1 JAN 5780", {}, "1 JAN 5780 (Hebrew)"],
+    ["@#DROMAN@ 753", {}, "@#DROMAN@ 753"],
+    // Only a calendar name before a date is one, in capitals as 7.0 writes it.
+    ["HEBREW SCHOOL 1900", {}, "HEBREW SCHOOL 1900"],
+    ["french_r 1 VEND 12", {}, "french_r 1 VEND 12"],
+  ])("shows the other calendar's %s with %j as %s", (stored, options, shown) => {
+    expect(formatDate(stored, withOptions(options))).toBe(shown);
+    expect(formatDate(stored, withOptions(options))).not.toMatch(/@#D(?!ROMAN)|HEBREW [0-9]|FRENCH_R [0-9]/);
+  });
+
   it.each([
     // A date field keeps a phrase in the form that reads back as a phrase; every other date is shown as on screen.
     ["(Christmas 1825)", "(Christmas 1825)"],
@@ -83,6 +117,9 @@ describe("the date display", () => {
     ["4 DEC 1920", "04 Dec 1920"],
     ["INT 31 DEC 1997 (12/31/97)", "INT 31 Dec 1997 (12/31/97)"],
     ["@#DJULIAN@ 12 FEB 1750", "12 Feb 1750 (Julian)"],
+    // A date of a calendar with months of its own is not read back from its display form: it keeps its text.
+    ["@#DHEBREW@ 1 TSH 5780", "@#DHEBREW@ 1 TSH 5780"],
+    ["FRENCH_R 1 VEND 12 ", "FRENCH_R 1 VEND 12"],
   ])("gives the date field %s as %s", (stored, entered) => {
     expect(dateEntryText(stored, withOptions({}))).toBe(entered);
   });
@@ -115,6 +152,13 @@ describe("years and life spans", () => {
     ["60 A.D.", 60],
     ["BET 100 B.C. AND 44 B.C.", -100],
     ["1870 Adelaide", 1870],
+    // The years of another reckoning are no years of the Christian era.
+    ["@#DJULIAN@ 12 FEB 1750", 1750],
+    ["JULIAN 1750", 1750],
+    ["@#DHEBREW@ 1 TSH 5780", undefined],
+    ["HEBREW 5660", undefined],
+    ["ABT @#DFRENCH R@ 1 VEND 12", undefined],
+    ["FRENCH_R 1805", undefined],
   ])("yearOf(%s) is %s", (text, year) => expect(yearOf(text)).toBe(year));
 
   it.each([
@@ -123,6 +167,7 @@ describe("years and life spans", () => {
     [null, "15 MAR 44 B.C.", "d. 44 B.C."],
     ["12 MAR 1870", "ABT 1932", "1870–1932"],
     ["unknown", "", ""],
+    ["@#DHEBREW@ 1 TSH 5600", "1901", "d. 1901"],
   ])("writes the years of %j and %j as %j", (birth, death, text) => expect(bornDiedYears(birth, death)).toBe(text));
 
   it("joins the years with a spaced en dash, leaving out what is unknown", async () => {

@@ -72,6 +72,14 @@ afterEach(() => {
 });
 
 describe("the Media workspace", () => {
+  it("shows an item's date as every screen shows dates, not as it is stored", async () => {
+    backend({ list_media: () => [item(1, "media/wedding.jpg", "Wedding", { date_text: "@#DHEBREW@ 1 TSH 5780" }), item(2, "media/farm.png", "Farm", { date_text: "@#DJULIAN@ ABT 1750" })] });
+    render(<MediaWorkspace revision={0} personId={null} onChanged={() => {}} onPerson={() => {}} />);
+    await screen.findByText("2 items");
+    expect(within(tile("Wedding")).getByText("01 Tishrei 5780 (Hebrew)")).toBeTruthy();
+    expect(within(tile("Farm")).getByText("Abt. 1750 (Julian)")).toBeTruthy();
+  });
+
   it("counts what the filters show, names the missing files and clears the filters but not the grouping", async () => {
     backend();
     render(<MediaWorkspace revision={0} personId={null} onChanged={() => {}} onPerson={() => {}} />);

@@ -213,3 +213,79 @@ describe("the ranking and the save decision", () => {
     expect(locationStatus({}, autoLocationState(null, true))).toBe("No automatic match offline or online");
   });
 });
+
+describe("a bare historical or regional name", () => {
+  // What the built-in index answers for each name, its first four rows.
+  const row = (label: string, country_code: string, latitude: number, longitude: number, flags: Partial<Record<"exact" | "approximate", boolean>> = {}) => ({
+    label,
+    latitude,
+    longitude,
+    country_code,
+    exact: false,
+    approximate: false,
+    ...flags,
+  });
+  const ANSWERS: Record<string, unknown[]> = {
+    Anjou: [row("Anjou, Isère, Auvergne-Rhône-Alpes, France", "FR", 45.3487, 4.8844)],
+    Bohemia: [row("Bohemia, Suffolk County, New York, United States", "US", 40.7693, -73.1151)],
+    Lorraine: [row("Lorraine, Lanaudière, Quebec, Canada", "CA", 45.6834, -73.7825)],
+    Castile: [row("Castile, Wyoming County, New York, United States", "US", 42.629, -78.0545)],
+    Westphalia: [row("Westphalia, Prince George's County, Maryland, United States", "US", 38.8454, -76.8111), row("Westphalia, Clinton County, Michigan, United States", "US", 42.9295, -84.7986)],
+    Moravia: [row("Moravia, Cayuga County, New York, United States", "US", 42.7126, -76.4216), row("Moravia, Appanoose County, Iowa, United States", "US", 40.8908, -92.8152), row("Moravia, San José, Costa Rica", "CR", 9.9618, -84.0491, { exact: false, approximate: true })],
+    Livonia: [row("Livonia, Wayne County, Michigan, United States", "US", 42.3684, -83.3527), row("Livonia, Pointe Coupee Parish, Louisiana, United States", "US", 30.5591, -91.5559), row("Livonia, Livingston County, New York, United States", "US", 42.8214, -77.6686)],
+    Holstein: [row("Hölstein, Bezirk Waldenburg, Basel-Landschaft, Switzerland", "CH", 47.4229, 7.7704), row("Holstein, Ida County, Iowa, United States", "US", 42.4892, -95.545)],
+    Hanover: [row("Hanover, Jamaica", "JM", 18.4152, -78.0969, { exact: true, approximate: false }), row("Hannover, Lower Saxony, Germany", "DE", 52.3705, 9.7332), row("Hanover, Howard County, Maryland, United States", "US", 39.1929, -76.7241), row("Hanover, Plymouth County, Massachusetts, United States", "US", 42.1132, -70.812)],
+    Vienna: [row("Vienna, Austria", "AT", 48.2048, 16.3615, { exact: true, approximate: false }), row("Vienna, Austria", "AT", 48.2, 16.3666), row("Vienna, Fairfax County, Virginia, United States", "US", 38.9012, -77.2653), row("Vienna, Wood County, West Virginia, United States", "US", 39.327, -81.5485)],
+    Warsaw: [row("Warsaw, Poland", "PL", 52.25, 21), row("Warsaw, Kosciusko County, Indiana, United States", "US", 41.2381, -85.853), row("Warsaw, Wyoming County, New York, United States", "US", 42.7401, -78.1328), row("Warsaw, Duplin County, North Carolina, United States", "US", 34.9993, -78.0911)],
+    Brittany: [row("Brittany, France", "FR", 48.2047, -2.7978, { exact: true, approximate: false })],
+    Silesia: [row("Silesia, Poland", "PL", 50.1815, 18.9163, { exact: true, approximate: false })],
+    Saxony: [row("Saxony, Germany", "DE", 50.9844, 13.3099, { exact: true, approximate: false })],
+    Flanders: [row("Flanders, Belgium", "BE", 50.9839, 4.2256, { exact: true, approximate: false }), row("Flanders, Suffolk County, New York, United States", "US", 40.9034, -72.6176)],
+    Galicia: [row("Galicia, Spain", "ES", 42.7385, -8.1232, { exact: true, approximate: false })],
+    Tyrol: [row("Tyrol, Austria", "AT", 47.2733, 11.5528, { exact: true, approximate: false })],
+    Prussia: [],
+    Burgundy: [],
+    Klosterkumbd: [row("Klosterkumbd, Rheinland-Pfalz, Germany", "DE", 50.0333, 7.5333)],
+  };
+  const saved = async (name: string, around: string | null): Promise<string | null> => {
+    const bare: PlaceRecord = { id: 1, name, latitude: null, longitude: null, hierarchy: [], country_code: null };
+    const tree: PlaceRecord[] = around === null ? [bare] : [bare, { ...bare, id: 2, name: around, country_code: null }];
+    const knowledge: TreeKnowledge = { jurisdictions: treeJurisdictions(tree), context: placeContexts(tree, tree.map((each) => ({ person_id: 1, fact_place: each.name }))) };
+    const result = await locatePlace(bare, knowledge);
+    // What is not saved is still offered as it was found.
+    expect(result?.matches.map((match) => match.label).sort() ?? []).toEqual(ANSWERS[name]!.map((match) => (match as { label: string }).label).sort());
+    return result?.saveable ? result.matches[0]!.label : null;
+  };
+
+  // The name; another place of the same person, in the region's own country;
+  // what is saved without that place, and with it. Nothing else is saved:
+  // never a small town abroad or at home that merely shares the name.
+  it.each<[string, string, string | null, string | null]>([
+    ["Anjou", "Angers, Maine-et-Loire, France", null, null],
+    ["Bohemia", "Plzeň, Czechia", null, null],
+    ["Lorraine", "Nancy, Meurthe-et-Moselle, France", null, null],
+    ["Castile", "Burgos, Spain", null, null],
+    ["Westphalia", "Münster, Germany", null, null],
+    ["Moravia", "Brno, Czechia", null, null],
+    ["Livonia", "Riga, Latvia", null, null],
+    ["Holstein", "Kiel, Germany", null, null],
+    ["Prussia", "Königsberg, Germany", null, null],
+    ["Burgundy", "Dijon, France", null, null],
+    ["Hanover", "Osnabrück, Lower Saxony, Germany", null, "Hannover, Lower Saxony, Germany"],
+    ["Vienna", "Graz, Austria", null, "Vienna, Austria"],
+    ["Warsaw", "Kraków, Poland", null, "Warsaw, Poland"],
+    ["Brittany", "Rennes, France", "Brittany, France", "Brittany, France"],
+    ["Silesia", "Opole, Poland", "Silesia, Poland", "Silesia, Poland"],
+    ["Saxony", "Leipzig, Germany", "Saxony, Germany", "Saxony, Germany"],
+    ["Flanders", "Ghent, Belgium", "Flanders, Belgium", "Flanders, Belgium"],
+    ["Galicia", "Lugo, Spain", "Galicia, Spain", "Galicia, Spain"],
+    ["Tyrol", "Innsbruck, Austria", "Tyrol, Austria", "Tyrol, Austria"],
+    // A village of the name is saved once the person's other places name its division.
+    ["Klosterkumbd", "Simmern, Rheinland-Pfalz, Germany", null, "Klosterkumbd, Rheinland-Pfalz, Germany"],
+  ])("saves %s beside %s as %s alone and %s beside it", async (name, around, alone, beside) => {
+    const rows = ANSWERS[name]!;
+    installFakeBackend({ local_place_search: (args) => (String(args.query) === name ? rows : []) });
+    expect(await saved(name, null)).toBe(alone);
+    expect(await saved(name, around)).toBe(beside);
+  });
+});

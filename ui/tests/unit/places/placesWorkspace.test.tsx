@@ -101,9 +101,10 @@ describe("locating places whose names are countries, divisions or the tree's own
     expect(fake.callsOf("save_place")).toEqual([]);
     expect(fake.callsOf("locate_places")).toHaveLength(1);
     const saved = fake.callsOf("locate_places")[0]!.places as { name: string; country_code: string }[];
-    expect(saved.map((each) => `${each.name}:${each.country_code}`)).toEqual(["England:GB", "Russia:RU", "Ipswich:GB"]);
-    expect(counts).toMatchObject({ located: 3, possible: 3 });
-    for (const id of [3, 4, 5]) expect(autoState(id)).toMatchObject({ review: true, saved: false });
+    expect(saved.map((each) => `${each.name}:${each.country_code}`)).toEqual(["England:GB", "Russia:RU"]);
+    expect(counts).toMatchObject({ located: 2, possible: 4 });
+    // A lone town of a bare name waits too while nothing around it names its division.
+    for (const id of [3, 4, 5, 6]) expect(autoState(id)).toMatchObject({ review: true, saved: false });
   });
 
   it("saves nothing and says why when the one step is refused, so the places can be tried again", async () => {

@@ -45,6 +45,16 @@ describe("buildChronology", () => {
     expect(chronology.undated.map((entry) => entry.fact.id)).toEqual([4]);
   });
 
+  it.each([
+    ["ABT @#DHEBREW@ NSN 5564", "Abt. Nisan 5564 (Hebrew)"],
+    ["@#DFRENCH R@ 1 VEND 1812", "01 Vendémiaire 1812 (French Republican)"],
+    ["HEBREW 5600", "5600 (Hebrew)"],
+  ])("gives a fact dated %s in another reckoning no year of the life", (raw, display) => {
+    const chronology = buildChronology([fact(1, "OCCU", display, { date_raw: raw }), fact(2, "RESI", "1850")], [], [], []);
+    expect(chronology.dated.map((entry) => [entry.key, entry.year])).toEqual([["f2", 1850]]);
+    expect(chronology.undated.map((entry) => entry.fact.id)).toEqual([1]);
+  });
+
   it("follows the preferred birth with its alternate, which keeps no year", () => {
     const chronology = buildChronology(
       [fact(1, "BIRT", "1801"), fact(2, "RESI", "1820"), fact(3, "BIRT", "1803", { preferred: true })],

@@ -30,6 +30,17 @@ describe("web search", () => {
     expect(searchYears(text)).toEqual(years);
   });
 
+  it.each([
+    ["@#DHEBREW@ 5610", {}],
+    ["HEBREW 1 TSH 5610", {}],
+    ["FRENCH_R 1805", {}],
+    ["@#DFRENCH R@ 1 VEND 1805", {}],
+    ["@#DJULIAN@ 1750", { from: 1750, to: 1750 }],
+    ["JULIAN 1750", { from: 1750, to: 1750 }],
+  ])("sends no years of another reckoning: %s", (date_raw, years) => {
+    expect(searchData({ names: [], facts: [{ tag: "BIRT", date_raw, date: { display: date_raw } }] }).birth).toEqual(years);
+  });
+
   it("skips private facts and builds each site's address", () => {
     const data = searchData(person);
     expect(data).toMatchObject({ given: "Mary Ann", surname: "O'Neil", birth: { from: 1851, to: 1851 }, birthPlace: "Cork, Ireland", death: { from: 1900, to: 1905 } });

@@ -59,6 +59,12 @@ describe("report dates", () => {
     [{ birth: null, death: "1910" }, "(–1910)"],
     [{ birth: null, death: null }, ""],
     [{ birth: "1850", death: "1910", masked: true }, ""],
+    // The qualifiers of a date in a calendar of the same years, wherever its escape or name stands.
+    [{ birth: "@#DJULIAN@ ABT 1750", death: "@#DJULIAN@ BET 1800 AND 1805" }, "(abt. 1750 – bet. 1800–1805)"],
+    [{ birth: "ABT @#DJULIAN@ 1750", death: "BEF JULIAN 1810" }, "(abt. 1750 – bef. 1810)"],
+    [{ birth: "@#DGREGORIAN@ EST 1750", death: "GREGORIAN AFT 1810" }, "(est. 1750 – aft. 1810)"],
+    // Another reckoning's years are none of the span's.
+    [{ birth: "@#DHEBREW@ ABT 5510", death: "1810" }, "(–1810)"],
   ])("writes the life span of %j as %j", (person, span) => expect(reportLifeSpan(person)).toBe(span));
 
   it("writes places and dates briefly", () => {

@@ -31,7 +31,7 @@ struct SpouseFamily {
   PersonSummary spouse;                 //!< the partner, as the person's spouse link carries it
   std::int64_t relationship_id = 0;     //!< the couple
   std::string status;                   //!< the couple's stored status text
-  std::optional<std::string> marriage;  //!< display date of the first dated MARR fact
+  std::optional<std::string> marriage;  //!< stored date text of the first dated MARR fact
   std::vector<PersonSummary> children;  //!< in child order, private links included
 
   bool operator==(const SpouseFamily&) const = default;
