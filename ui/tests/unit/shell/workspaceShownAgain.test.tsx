@@ -4,7 +4,7 @@
 // had read before.
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { deferred, installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
+import { installFakeBackend, type FakeBackend } from "../../../src/api/fakeBackend";
 import type { TreeInfo } from "../../../src/api/windowTree";
 import { AppRoot } from "../../../src/shell/AppRoot";
 import { freshWindowForEachTest } from "./windowFixture";
