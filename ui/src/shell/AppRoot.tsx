@@ -620,12 +620,18 @@ export function AppRoot() {
         )}
         <ErrorBanner error={action.error} onDismiss={action.clearError} />
         <PanelErrorBoundary label={`The ${label} workspace`} resetKey={`${epoch}-${workspace}-${subview}-${selection?.id ?? ""}`}>
-        <Suspense fallback={null}>
+        <Suspense
+          // A tree switch rebuilds the workspaces, except Migration: it holds
+          // no tree's data, and the tree it opens must not wipe its report.
+          // Each workspace has a boundary of its own: one boundary for all
+          // would keep the workspace left behind, hidden, while the next
+          // one's screen loads, and a workspace shown again before that load
+          // is done would come back with its old view and its old reads.
+          key={workspace === "migration" ? workspace : `${epoch}-${workspace}`}
+          fallback={null}
+        >
           {treeRead && (
             <Workspace
-              // A tree switch rebuilds the workspaces, except Migration: it holds
-              // no tree's data, and the tree it opens must not wipe its report.
-              key={workspace === "migration" ? workspace : `${epoch}-${workspace}`}
               workspace={workspace}
               interfaceKind={interfaceKind}
               subview={subview}

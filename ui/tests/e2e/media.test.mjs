@@ -59,10 +59,7 @@ function harbourPng(width = 240, height = 160) {
   return Buffer.concat([signature, chunk("IHDR", header), chunk("IDAT", deflateSync(Buffer.concat(rows))), chunk("IEND", Buffer.alloc(0))]);
 }
 
-// Open fault, not yet traced: on a loaded machine, Media shown again from
-// Plan can keep its earlier state and list, so the moved file is not seen as
-// missing. The test still runs and reports; it is held as to-do until mended.
-test("a picture added, previewed, turned, retitled, undone and relinked after its file moved, in the Media workspace", { timeout: 120_000, todo: "Media shown again from Plan can keep its earlier list under load" }, async () => {
+test("a picture added, previewed, turned, retitled, undone and relinked after its file moved, in the Media workspace", { timeout: 120_000 }, async () => {
   // The picture lies in a folder of its own, and the program's file dialog answers with it.
   const folder = scratchFolder("photos");
   const picture = join(folder, "harbour.png");
@@ -143,7 +140,6 @@ test("a picture added, previewed, turned, retitled, undone and relinked after it
     await page.keyboard.press("Control+1");
     await page.getByRole("region", { name: "Plan workspace" }).waitFor();
     await page.keyboard.press("Control+4");
-    await workspace.getByRole("button", { name: "Collection", exact: true }).click();
     await workspace.getByText("1 file is missing. Their records and links are kept.").waitFor();
     await workspace.getByRole("button", { name: "Repair paths from a folder…" }).click();
     const repair = page.getByRole("dialog", { name: "Find missing media" });
@@ -321,7 +317,6 @@ test("a PDF and a text document show their contents in the Media preview", { tim
     await page.keyboard.press("Control+1");
     await page.getByRole("region", { name: "Plan workspace" }).waitFor();
     await page.keyboard.press("Control+4");
-    await workspace.getByRole("button", { name: "Collection", exact: true }).click();
     await workspace.getByTitle("Notes — double-click or press Enter twice to open").dblclick();
     await workspace.getByRole("document", { name: "Document preview" }).getByText("Baptised at St Mary's, 4 May 1851.").waitFor();
     await page.mouse.move(1270, 790);
