@@ -7,7 +7,7 @@
 const CANDIDATES = "a[href], button, input, select, textarea, summary, iframe, [tabindex], [contenteditable]:not([contenteditable=false])";
 
 /** The controls of this dialog (not of a dialog opened over it) that Tab stops at, in order. */
-export function tabStops(dialog: HTMLDialogElement): HTMLElement[] {
+function tabStops(dialog: HTMLDialogElement): HTMLElement[] {
   const stops = Array.from(dialog.querySelectorAll<HTMLElement>(CANDIDATES)).filter(
     (element) => element.closest("dialog") === dialog && element.tabIndex >= 0 && !isDisabled(element) && isShown(element),
   );

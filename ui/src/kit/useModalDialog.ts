@@ -1,9 +1,9 @@
 // The behaviour every modal <dialog> of the page shares: shown modally while
 // mounted, Escape (the browser's "cancel") asks the owner to close it rather
 // than closing it behind the owner's back, Tab goes round inside it, and
-// focus returns on unmount to whatever had it before. The keyboard starts in the dialog's first field,
-// so typing goes where the dialog asks for it and Enter never lands on the
-// close button.
+// focus returns on unmount to whatever had it before. The keyboard starts in
+// the dialog's first field, so typing goes where the dialog asks for it and
+// Enter never lands on the close button.
 import { useEffect, useEffectEvent, useRef, type RefObject } from "react";
 import { wrapTab } from "./focusWrap";
 
