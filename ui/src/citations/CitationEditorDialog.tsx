@@ -364,7 +364,7 @@ export function CitationEditorDialog({ title, citation, sourceId = null, target,
         <button type="button" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={action.busy || blocker !== null} onClick={() => void save()}>
+        <button type="submit" className="primary" disabled={action.busy || blocker !== null} onClick={() => void save()}>
           Save citation
         </button>
       </div>

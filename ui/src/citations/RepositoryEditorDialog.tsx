@@ -90,7 +90,7 @@ export function RepositoryEditorDialog({ repository, revision, onClose, onSaved,
         <button type="button" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={!record.name.trim() || action.busy} onClick={() => void save()}>
+        <button type="submit" className="primary" disabled={!record.name.trim() || action.busy} onClick={() => void save()}>
           OK
         </button>
       </div>

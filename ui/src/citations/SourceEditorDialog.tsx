@@ -238,7 +238,7 @@ export function SourceEditorDialog({ source, revision, onClose, onSaved }: Sourc
         <button type="button" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={action.busy || !record.title.trim() || !templateReady} onClick={() => void save()}>
+        <button type="submit" className="primary" disabled={action.busy || !record.title.trim() || !templateReady} onClick={() => void save()}>
           OK
         </button>
       </div>

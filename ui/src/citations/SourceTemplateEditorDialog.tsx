@@ -109,7 +109,7 @@ export function SourceTemplateEditorDialog({ template, onClose, onSaved }: Sourc
         <button type="button" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={action.busy || problem !== null} onClick={() => void save()}>
+        <button type="submit" className="primary" disabled={action.busy || problem !== null} onClick={() => void save()}>
           Save Template
         </button>
       </div>

@@ -49,7 +49,7 @@ export function AncestorsDialog({ initial, onCancel, onOk }: { initial: Ancestor
           Cancel
         </button>
         <button
-          type="button"
+          type="submit"
           className="primary"
           onClick={() =>
             onOk({

@@ -148,7 +148,7 @@ export function CriteriaDialog({ include, initial, onCancel, onOk }: CriteriaDia
         <button type="button" onClick={onCancel}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={!criterionComplete(criterion) || action.busy} onClick={() => void ok()}>
+        <button type="submit" className="primary" disabled={!criterionComplete(criterion) || action.busy} onClick={() => void ok()}>
           OK
         </button>
       </div>

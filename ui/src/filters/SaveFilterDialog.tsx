@@ -35,7 +35,7 @@ export function SaveFilterDialog({ count, onCancel, onSave }: { count: number; o
         <button type="button" onClick={onCancel}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={!name.trim()} onClick={() => onSave(name.trim(), color)}>
+        <button type="submit" className="primary" disabled={!name.trim()} onClick={() => onSave(name.trim(), color)}>
           Save
         </button>
       </div>

@@ -1,6 +1,8 @@
 // A modal dialog, open while it is mounted. Escape asks the owner to close
-// it (the owner decides); focus goes back to where it was on closing.
+// it (the owner decides); focus goes back to where it was on closing. Enter
+// in a one-line field presses the dialog's `type="submit"` button.
 import { useId, type ReactNode } from "react";
+import { defaultActionFor } from "./dialogDefaultAction";
 import { Icon } from "./Icon";
 import { useIsModernInterface } from "./interface";
 import { useModalDialog } from "./useModalDialog";
@@ -30,6 +32,12 @@ export function Dialog({ title, onClose, size, children }: DialogProps) {
           event.preventDefault();
           event.stopPropagation();
           close();
+          return;
+        }
+        const action = defaultActionFor(event.nativeEvent, dialog.current);
+        if (action) {
+          event.preventDefault();
+          action.click();
         }
       }}
     >

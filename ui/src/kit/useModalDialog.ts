@@ -1,10 +1,11 @@
 // The behaviour every modal <dialog> of the page shares: shown modally while
 // mounted, Escape (the browser's "cancel") asks the owner to close it rather
-// than closing it behind the owner's back, and focus returns on unmount to
-// whatever had it before. The keyboard starts in the dialog's first field,
-// so typing goes where the dialog asks for it and Enter never lands on the
-// close button.
+// than closing it behind the owner's back, Tab goes round inside it, and
+// focus returns on unmount to whatever had it before. The keyboard starts in
+// the dialog's first field, so typing goes where the dialog asks for it and
+// Enter never lands on the close button.
 import { useEffect, useEffectEvent, useRef, type RefObject } from "react";
+import { wrapTab } from "./focusWrap";
 
 export interface ModalDialog {
   dialog: RefObject<HTMLDialogElement | null>;
@@ -31,9 +32,14 @@ export function useModalDialog(onClose: () => void, focusOnOpen?: RefObject<HTML
       event.preventDefault();
       latestClose.current();
     };
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (wrapTab(event, element)) event.preventDefault();
+    };
     element.addEventListener("cancel", onCancel);
+    element.addEventListener("keydown", onKeyDown);
     return () => {
       element.removeEventListener("cancel", onCancel);
+      element.removeEventListener("keydown", onKeyDown);
       if (typeof element.close === "function" && element.open) element.close();
       hadFocus?.focus();
     };

@@ -102,14 +102,7 @@ export function AppRoot() {
   const [history, setHistoryState] = useState<PersonHistory>(EMPTY_HISTORY);
   const [recentPeople, setRecentPeopleState] = useState<RecentPerson[]>([]);
   const [depths, setDepths] = useState({ undo: 0, redo: 0 });
-  const [status, setStatusText] = useState<string | null>(null);
-  // An action that says what it did (a task added, places located) has the
-  // last word: the change log's plainer "Saved: …" stays out of its way.
-  const statusSaidSinceLook = useRef(false);
-  const setStatus = useCallback((text: string | null) => {
-    statusSaidSinceLook.current = true;
-    setStatusText(text);
-  }, []);
+  const [status, setStatus] = useState<string | null>(null);
   const [recentTrees, setRecentTrees] = useState<RecentTree[]>([]);
   const [windows, setWindows] = useState<OpenWindow[]>([]);
   const [dialog, setDialog] = useState<OpenDialog | null>(null);
@@ -330,14 +323,20 @@ export function AppRoot() {
   );
   const edits = useRef<EditConfirmation | null>(null);
   edits.current ??= new EditConfirmation(() => changeLog({ limit: 1, offset: 0 }) as Promise<ChangeEntry[]>);
-  const refresh = useCallback(async () => {
+  // An action that saved and says what it did (a task added, names
+  // converted) gives its words to the refresh: they show at once, and the
+  // look that finds its save keeps them in place of the change log's
+  // plainer "Saved: …".
+  const refresh = useCallback(async (words?: string) => {
+    if (words) {
+      edits.current?.said(words);
+      setStatus(words);
+    }
     const epochAtStart = currentEpoch();
     const outcome = await refresher.current?.refresh();
     if (outcome !== "same" && outcome !== "switched") return;
-    const saved = await edits.current?.check();
-    const said = statusSaidSinceLook.current;
-    statusSaidSinceLook.current = false;
-    if (saved && !said && currentEpoch() === epochAtStart) setStatusText(saved);
+    const text = await edits.current?.check();
+    if (text && currentEpoch() === epochAtStart) setStatus(text);
   }, []);
 
   // --- start of the window -------------------------------------------------
@@ -698,6 +697,7 @@ export function AppRoot() {
         onClose={closeDialog}
         onOpen={setDialog}
         onChanged={() => void refresh()}
+        onSaid={(words) => void refresh(words)}
         onStatus={setStatus}
         onPerson={openPerson}
         onSelectPerson={(id) => selectPerson(id)}

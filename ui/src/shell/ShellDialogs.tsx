@@ -64,6 +64,8 @@ export interface ShellDialogsProps {
   onOpen: (dialog: OpenDialog) => void;
   /** Re-reads the tree a dialog changed or opened. */
   onChanged: () => void;
+  /** A dialog changed the tree and says what it did: the refresh after it shows these words. */
+  onSaid: (words: string) => void;
   onStatus: (message: string) => void;
   /** Opens a person: in the modern interface, on their profile. */
   onPerson: (id: number) => void;
@@ -88,6 +90,7 @@ export function ShellDialogs({
   onClose,
   onOpen,
   onChanged,
+  onSaid,
   onStatus,
   onPerson,
   onSelectPerson,
@@ -155,7 +158,7 @@ export function ShellDialogs({
               onSelectPerson(id);
               onGoTo("people");
             }}
-            onDone={onStatus}
+            onDone={onSaid}
           />
         )}
         {dialog?.kind === "add-person" && (
@@ -212,10 +215,7 @@ export function ShellDialogs({
           <ManageFactsScreen
             revision={revision}
             onClose={onClose}
-            onDone={(message) => {
-              onStatus(message);
-              onChanged();
-            }}
+            onDone={onSaid}
           />
         )}
         {dialog?.kind === "tool" && (
@@ -223,10 +223,7 @@ export function ShellDialogs({
             tool={dialog.tool}
             revision={revision}
             onClose={onClose}
-            onDone={(message) => {
-              onStatus(message);
-              onChanged();
-            }}
+            onDone={onSaid}
             onPerson={onSelectPerson}
           />
         )}

@@ -115,7 +115,7 @@ export function AddFactDialog({ person, coupleId, restriction = null, onClose, o
         <button type="button" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={!chosen || blocked || action.busy} onClick={() => void add(chosen)}>
+        <button type="submit" className="primary" disabled={!chosen || blocked || action.busy} onClick={() => void add(chosen)}>
           OK
         </button>
       </div>

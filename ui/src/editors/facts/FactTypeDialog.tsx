@@ -83,7 +83,7 @@ export function FactTypeDialog({ type = null, onClose, onSaved }: FactTypeDialog
         <button type="button" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="primary" disabled={name.trim() === "" || problems.length > 0 || action.busy} onClick={() => void save()}>
+        <button type="submit" className="primary" disabled={name.trim() === "" || problems.length > 0 || action.busy} onClick={() => void save()}>
           OK
         </button>
       </div>

@@ -65,6 +65,65 @@ describe("Dialog", () => {
   });
 });
 
+describe("Dialog's default action", () => {
+  // One dialog holds every kind of field Enter can come from; each case
+  // says whether Enter there pressed the dialog's default button.
+  function EnterDialog({ disabled = false, onSave, onInner }: { disabled?: boolean; onSave: () => void; onInner: () => void }) {
+    return (
+      <Dialog title="Edit Repository" onClose={() => {}}>
+        <input aria-label="Name" />
+        <input aria-label="Web address" type="url" />
+        <textarea aria-label="Address" />
+        <input aria-label="Private" type="checkbox" />
+        <select aria-label="Kind">
+          <option>Archive</option>
+        </select>
+        <input aria-label="Place" role="combobox" aria-expanded="true" />
+        <input aria-label="Checked date" onKeyDown={(event) => event.key === "Enter" && event.preventDefault()} />
+        <form onSubmit={(event) => event.preventDefault()}>
+          <input aria-label="Form field" />
+        </form>
+        <button type="button">Cancel</button>
+        <button type="submit" className="primary" disabled={disabled} onClick={onSave}>
+          OK
+        </button>
+        <Dialog title="Inner" onClose={() => {}}>
+          <input aria-label="Inner field" />
+          <button type="submit" onClick={onInner}>
+            Inner OK
+          </button>
+        </Dialog>
+      </Dialog>
+    );
+  }
+
+  it.each([
+    ["Name", {}, "save"],
+    ["Web address", {}, "save"],
+    ["Name", { shiftKey: true }, "nothing"],
+    ["Address", {}, "nothing"],
+    ["Private", {}, "nothing"],
+    ["Kind", {}, "nothing"],
+    ["Place", {}, "nothing"],
+    ["Checked date", {}, "nothing"],
+    ["Form field", {}, "nothing"],
+    ["Inner field", {}, "inner"],
+  ] as const)("Enter in %s %j: %s", (label, modifiers, expected) => {
+    const onSave = vi.fn();
+    const onInner = vi.fn();
+    render(<EnterDialog onSave={onSave} onInner={onInner} />);
+    fireEvent.keyDown(screen.getByLabelText(label), { key: "Enter", ...modifiers });
+    expect([onSave.mock.calls.length, onInner.mock.calls.length]).toEqual(expected === "save" ? [1, 0] : expected === "inner" ? [0, 1] : [0, 0]);
+  });
+
+  it("does nothing while the default button is disabled", () => {
+    const onSave = vi.fn();
+    render(<EnterDialog disabled onSave={onSave} onInner={() => {}} />);
+    fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Enter" });
+    expect(onSave).not.toHaveBeenCalled();
+  });
+});
+
 describe("MenuButton", () => {
   it("runs a chosen item and closes; Escape and a press outside close it; right-click opens it", () => {
     const save = vi.fn();

@@ -137,6 +137,45 @@ describe("the application root", () => {
     await waitFor(() => expect(status()).toBe("Saved: Edit place"));
   });
 
+  it("confirms a save after a status that was about something else", async () => {
+    const log = [{ id: 4, timestamp: "2026-01-02 10:00:00", action: "create_person", label: "Add person", person_id: 1, person_name: "Ada" }];
+    start();
+    backend.handle("change_log", () => log.slice(-1));
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(0));
+    act(() => backend.emit("menu-command", { window: "main", id: "about" }));
+    await waitFor(() => expect(status()).toMatch(/^Quorvel /));
+    log.push({ ...log[0]!, id: 5, action: "add_fact", label: "Add fact" });
+    act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    await waitFor(() => expect(status()).toBe("Saved: Add fact"));
+  });
+
+  it.each([
+    ["before", true],
+    ["after", false],
+  ])("keeps a tool's own words for its save when the tree's change arrives %s its answer", async (_when, changeFirst) => {
+    const log = [{ id: 4, timestamp: "2026-01-02 10:00:00", action: "create_person", label: "Add person", person_id: 1, person_name: "Ada" }];
+    start();
+    backend.handle("change_log", () => log.slice(-1));
+    await screen.findByText("1 person · 2 facts · 0 sources");
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThan(0));
+    const announce = () => act(() => backend.emit("tree-changed", { windows: ["main"] }));
+    backend.handle("compact_file", () => {
+      log.push({ ...log[0]!, id: 5, action: "compact", label: "Compact file" });
+      if (changeFirst) announce();
+      return { bytes_before: 2048, bytes_after: 1024 };
+    });
+    act(() => backend.emit("menu-command", { window: "main", id: "compact-file" }));
+    const dialog = await screen.findByRole("dialog", { name: "Compact File" });
+    const asked = backend.callsOf("change_log").length;
+    fireEvent.click(within(dialog).getByRole("button", { name: "Compact" }));
+    fireEvent.click(await within(dialog).findByRole("button", { name: "Close" }));
+    if (!changeFirst) announce();
+    // Both looks, the tree's and the tool's, have read the log.
+    await waitFor(() => expect(backend.callsOf("change_log").length).toBeGreaterThanOrEqual(asked + 2));
+    await act(() => new Promise((settled) => setTimeout(settled, 20)));
+    expect(status()).toBe("Compacted the tree: 2 KB → 1 KB.");
+  });
+
   it("disables undo and redo when the history is empty", async () => {
     start({}, [0, 0]);
     await screen.findByText("1 person · 2 facts · 0 sources");
