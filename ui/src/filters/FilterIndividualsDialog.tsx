@@ -14,6 +14,7 @@ import { VirtualRows } from "../kit/VirtualRows";
 import { useNameParts } from "../persons/nameParts";
 import "./filters.css";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface FilterPerson {
   id: number;
@@ -30,7 +31,7 @@ export interface FilterIndividualsDialogProps {
   onDone: (conditions: FilterCondition[]) => void;
 }
 
-const ROW_HEIGHT = 20;
+const ROW_REM = 1.25;
 const LIST_HEIGHT = 260;
 
 type Editing =
@@ -270,6 +271,7 @@ function PersonList(props: {
   onAct: (id: number) => void;
 }) {
   const { people, selectedIndex } = props;
+  const rowHeight = useRemPixels(ROW_REM);
   return (
     <div className="record-table" style={{ ["--record-columns" as string]: "2fr 1fr" }}>
       <div className="record-table__head">
@@ -278,7 +280,7 @@ function PersonList(props: {
       </div>
       <VirtualRows
         count={people.length}
-        rowHeight={ROW_HEIGHT}
+        rowHeight={rowHeight}
         height={LIST_HEIGHT}
         before={5}
         after={10}
@@ -299,7 +301,7 @@ function PersonList(props: {
               role="option"
               aria-selected={index === selectedIndex}
               className={index === selectedIndex ? "record-table__row selected" : "record-table__row"}
-              style={{ height: ROW_HEIGHT }}
+              style={{ height: rowHeight }}
               onClick={() => props.onSelect(person.id)}
               onDoubleClick={() => props.onAct(person.id)}
             >

@@ -10,6 +10,7 @@ import { candidateMatches, findProperties, sortCandidates, type CandidateColumn,
 import { VirtualRows } from "../kit/VirtualRows";
 import "./filters.css";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface FindIndividualDialogProps {
   revision: number;
@@ -22,9 +23,10 @@ const COLUMNS: { id: CandidateColumn; label: string }[] = [
   { id: "birth", label: "Birth Date" },
   { id: "death", label: "Death Date" },
 ];
-const ROW_HEIGHT = 24;
+const ROW_REM = 1.5;
 
 export function FindIndividualDialog({ revision, onClose, onLocate }: FindIndividualDialogProps) {
+  const rowHeight = useRemPixels(ROW_REM);
   const types = useCommandQuery<{ tag: string; name: string }[]>("list_fact_types", {}, revision);
   const properties = useMemo(() => findProperties(types.data ?? []), [types.data]);
   const [property, setProperty] = useState("NAME");
@@ -93,7 +95,7 @@ export function FindIndividualDialog({ revision, onClose, onLocate }: FindIndivi
         </div>
         <VirtualRows
           count={results.length}
-          rowHeight={ROW_HEIGHT}
+          rowHeight={rowHeight}
           height={300}
           label="Records found"
           visibleIndex={selectedIndex}
@@ -113,7 +115,7 @@ export function FindIndividualDialog({ revision, onClose, onLocate }: FindIndivi
                 role="option"
                 aria-selected={candidate.id === selected}
                 className={candidate.id === selected ? "record-table__row selected" : "record-table__row"}
-                style={{ height: ROW_HEIGHT }}
+                style={{ height: rowHeight }}
                 onClick={() => setSelected(candidate.id)}
                 onDoubleClick={() => onLocate(candidate.id)}
               >

@@ -1,6 +1,7 @@
 // A scrolling list of fixed-height rows that draws only the rows in its
 // window and a few around them, so a list of a whole tree costs the same
-// as a short one. Used by the person lists of the filter and record dialogs.
+// as a short one. Its users give the row height in pixels from
+// `useRemPixels`, so that rows grow with the text size.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
 export interface VirtualRowsProps {
@@ -47,7 +48,8 @@ export function VirtualRows({ count, rowHeight, height, before = 5, after = 10, 
       onKeyDown={onKeyDown}
     >
       <div style={{ height: count * rowHeight, position: "relative" }}>
-        <div style={{ position: "absolute", top: first * rowHeight, left: 0, right: 0 }}>{rows}</div>
+        {/* The rows' style sheets take their height from here, so that it is the one the rows are placed by. */}
+        <div style={{ position: "absolute", top: first * rowHeight, left: 0, right: 0, ["--virtual-row-height" as string]: `${rowHeight}px` }}>{rows}</div>
       </div>
     </div>
   );

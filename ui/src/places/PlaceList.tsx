@@ -6,6 +6,7 @@ import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import { locationStatus, type PlaceRecord } from "../geo/locationSearch";
 import { autoState } from "./autoLocation";
 import { countPlaces, placeHeading, type HierarchyNode } from "./placeTree";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface PlaceListProps {
   root: HierarchyNode;
@@ -25,12 +26,11 @@ export type PlaceRow =
   | { kind: "node"; node: HierarchyNode; level: number; depth: number; open: boolean }
   | { kind: "record"; place: PlaceRecord; level: number; depth: number; short: boolean };
 
-const NODE_ROW_HEIGHT = 28;
-const RECORD_ROW_HEIGHT = 42;
+const NODE_ROW_REM = 1.75;
+const RECORD_ROW_REM = 2.625;
 const OVERSCAN_PX = 600;
 const UNKNOWN_VIEW_HEIGHT = 800;
 
-const rowHeight = (row: PlaceRow) => (row.kind === "node" ? NODE_ROW_HEIGHT : RECORD_ROW_HEIGHT);
 const indent = (level: number) => 8 + 16 * level;
 
 /** The rows of the hierarchy in order: a node with children, then (when open) its records and child nodes one level deeper. */
@@ -54,6 +54,8 @@ export function PlaceList(props: PlaceListProps) {
   const { root, flat, showFlat, modern, selectedId, jurisdictionKey, onSelect, onJurisdiction } = props;
   const [closed, setClosed] = useState<ReadonlySet<string>>(new Set());
   const [scroll, setScroll] = useState({ top: 0, height: 0 });
+  const nodeRowHeight = useRemPixels(NODE_ROW_REM);
+  const recordRowHeight = useRemPixels(RECORD_ROW_REM);
   const toggle = (key: string) =>
     setClosed((before) => {
       const next = new Set(before);
@@ -68,9 +70,9 @@ export function PlaceList(props: PlaceListProps) {
   );
   const offsets = useMemo(() => {
     const starts = [0];
-    for (const row of rows) starts.push(starts.at(-1)! + rowHeight(row));
+    for (const row of rows) starts.push(starts.at(-1)! + (row.kind === "node" ? nodeRowHeight : recordRowHeight));
     return starts;
-  }, [rows]);
+  }, [rows, nodeRowHeight, recordRowHeight]);
   const total = offsets.at(-1)!;
   const scroller = useRef<HTMLDivElement>(null);
 
@@ -80,7 +82,7 @@ export function PlaceList(props: PlaceListProps) {
     const element = scroller.current;
     if (!element || selectedIndex < 0) return;
     const top = offsets[selectedIndex]!;
-    if (top < element.scrollTop || top + RECORD_ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = Math.max(0, top - element.clientHeight / 3);
+    if (top < element.scrollTop || top + recordRowHeight > element.scrollTop + element.clientHeight) element.scrollTop = Math.max(0, top - element.clientHeight / 3);
   });
   // Only a new selection moves the list, not every change of its rows.
   useEffect(() => scrollToSelected(), [selectedId]);
@@ -103,7 +105,7 @@ export function PlaceList(props: PlaceListProps) {
           aria-level={showFlat ? undefined : row.depth}
           aria-selected={place.id === selectedId}
           className="places-list__record"
-          style={{ top, height: RECORD_ROW_HEIGHT, paddingLeft: indent(row.level) + 14 }}
+          style={{ top, height: recordRowHeight, paddingLeft: indent(row.level) + 14 }}
           title={place.name}
           onClick={() => onSelect(place.id)}
         >
@@ -121,7 +123,7 @@ export function PlaceList(props: PlaceListProps) {
         aria-expanded={open}
         aria-label={node.label}
         className="places-list__node"
-        style={{ top, height: NODE_ROW_HEIGHT, paddingLeft: indent(row.level) }}
+        style={{ top, height: nodeRowHeight, paddingLeft: indent(row.level) }}
       >
         <button type="button" className="places-list__fold" aria-expanded={open} aria-label={`${open ? "Collapse" : "Expand"} ${node.label}`} onClick={() => toggle(node.key)}>
           {open ? "▾" : "▸"}

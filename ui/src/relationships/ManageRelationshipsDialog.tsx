@@ -11,6 +11,7 @@ import { COUPLE_STATUSES } from "../persons/relationshipLabels";
 import { appliedMessage, parseShown, RELATIONSHIP_GROUPS, rowKey, type ManagedRelationship } from "./managedRows";
 import "../filters/filters.css";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface ManageRelationshipsDialogProps {
   revision: number;
@@ -18,7 +19,7 @@ export interface ManageRelationshipsDialogProps {
   onChanged: () => void;
 }
 
-const ROW_HEIGHT = 26;
+const ROW_REM = 1.625;
 
 /** A list of choices after one first entry that stands for none of them. */
 function ChoiceSelect(props: { value: string; none: string; choices: readonly { value: string; label: string }[]; label?: string; onChange: (value: string) => void }) {
@@ -37,6 +38,7 @@ const labelOf = (choices: readonly { value: string; label: string }[], value: st
   choices.find((choice) => choice.value === value)?.label ?? value ?? "";
 
 export function ManageRelationshipsDialog({ revision, onClose, onChanged }: ManageRelationshipsDialogProps) {
+  const rowHeight = useRemPixels(ROW_REM);
   const [shown, setShown] = useState("couple:spouse");
   const [status, setStatus] = useState("");
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
@@ -127,7 +129,7 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
           </div>
           <VirtualRows
             count={rows.length}
-            rowHeight={ROW_HEIGHT}
+            rowHeight={rowHeight}
             height={300}
             label="Relationship instances"
             row={(index) => {
@@ -135,7 +137,7 @@ export function ManageRelationshipsDialog({ revision, onClose, onChanged }: Mana
               const key = rowKey(row.key);
               const chosen = selected.has(key);
               return (
-                <div key={key} role="option" aria-selected={chosen} className="record-table__row" style={{ height: ROW_HEIGHT }} onClick={() => toggle(key)}>
+                <div key={key} role="option" aria-selected={chosen} className="record-table__row" style={{ height: rowHeight }} onClick={() => toggle(key)}>
                   <input
                     type="checkbox"
                     checked={chosen}

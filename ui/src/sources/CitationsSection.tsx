@@ -7,6 +7,7 @@ import { CitationCopyPaste } from "../citations/CitationCopyPaste";
 import { filterCitations, showsCitationFind, stepThrough } from "./citationFilter";
 import { citationLabel, type ListedCitation } from "../citations/referenceNote";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface SectionCitation extends ListedCitation {
   link_count?: number | null;
@@ -28,7 +29,7 @@ export interface CitationsSectionProps<T extends SectionCitation> {
 }
 
 // A source may be cited on every fact of a tree, so only the rows in view are drawn.
-const CITATION_ROW_HEIGHT = 44;
+const CITATION_ROW_REM = 2.75;
 const VISIBLE_CITATIONS = 6;
 
 const plural = (count: number, word: string) => `${formatCount(count)} ${word}${count === 1 ? "" : "s"}`;
@@ -51,6 +52,7 @@ export function citationOptionProps<T extends SectionCitation>(entry: T, selecte
 }
 
 export function CitationsSection<T extends SectionCitation>(props: CitationsSectionProps<T>) {
+  const rowHeight = useRemPixels(CITATION_ROW_REM);
   const { citations, selected, unlinked, filter, action } = props;
   const shown = filterCitations(citations, filter);
   const step = (forward: boolean) => {
@@ -95,8 +97,8 @@ export function CitationsSection<T extends SectionCitation>(props: CitationsSect
           className="manager-list sources-citation-list"
           label="Citations"
           count={shown.length}
-          rowHeight={CITATION_ROW_HEIGHT}
-          height={Math.min(shown.length, VISIBLE_CITATIONS) * CITATION_ROW_HEIGHT + 2}
+          rowHeight={rowHeight}
+          height={Math.min(shown.length, VISIBLE_CITATIONS) * rowHeight + 2}
           visibleIndex={selected ? shown.indexOf(selected) : null}
           onKeyDown={(event) => {
             if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;

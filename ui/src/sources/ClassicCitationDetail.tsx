@@ -19,6 +19,7 @@ import type { MasterSource } from "../citations/referenceNote";
 import { CERTAINTY_LABELS } from "../citations/referenceNote";
 import { usageCertainty } from "./SupportsList";
 import type { SourcesUsageRow } from "./useSourcesWorkspace";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export type DetailTab = "links" | "media" | "notes" | "web" | "tasks";
 
@@ -49,7 +50,7 @@ function linkName(row: SourcesUsageRow): string {
 const usageRowKey = (row: SourcesUsageRow) => `${row.kind}:${row.id}`;
 
 // A citation may support every fact of a tree, so only the links in view are drawn.
-const LINK_ROW_HEIGHT = 24;
+const LINK_ROW_REM = 1.5;
 
 export function ClassicCitationDetail(props: ClassicCitationDetailProps) {
   const { citationId, tab, attachments } = props;
@@ -109,6 +110,7 @@ function DetailBody(props: ClassicCitationDetailProps) {
 }
 
 function LinksTab({ citationId, usage, chosenRow: chosen, onChooseRow, busy, onNewLink, onRate, onUnlink, onPerson }: ClassicCitationDetailProps) {
+  const rowHeight = useRemPixels(LINK_ROW_REM);
   const rows = citationId === null ? [] : (usage ?? []);
   const selected = rows.find((row) => usageRowKey(row) === chosen) ?? null;
   const level = selected ? usageCertainty(selected) : null;
@@ -143,7 +145,7 @@ function LinksTab({ citationId, usage, chosenRow: chosen, onChooseRow, busy, onN
             gridClass="sources-classic-links"
             label="Source citation links"
             count={rows.length}
-            rowHeight={LINK_ROW_HEIGHT}
+            rowHeight={rowHeight}
             visibleIndex={selected ? rows.indexOf(selected) : null}
             onKeyDown={(event) => {
               if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;

@@ -10,6 +10,7 @@ import { ClassicRowsGrid } from "./ClassicRowsGrid";
 import { citationOptionProps, type SectionCitation } from "./CitationsSection";
 import { citationLabel } from "../citations/referenceNote";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface ClassicCitationsPaneProps<T extends SectionCitation> {
   citations: readonly T[];
@@ -22,7 +23,7 @@ export interface ClassicCitationsPaneProps<T extends SectionCitation> {
 }
 
 // A source may be cited on every fact of a tree, so only the rows in view are drawn.
-const ROW_HEIGHT = 24;
+const ROW_REM = 1.5;
 
 /** The media marker's title: "1 media item", "3 media items". */
 function mediaMarkerTitle(count: number): string {
@@ -30,6 +31,7 @@ function mediaMarkerTitle(count: number): string {
 }
 
 export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCitationsPaneProps<T>) {
+  const rowHeight = useRemPixels(ROW_REM);
   const { citations, selected, unlinked, filter } = props;
   const shown = filterCitations(citations, filter);
   return (
@@ -51,7 +53,7 @@ export function ClassicCitationsPane<T extends SectionCitation>(props: ClassicCi
           gridClass={unlinked ? "sources-classic-citations unlinked" : "sources-classic-citations"}
           label="Source citations"
           count={shown.length}
-          rowHeight={ROW_HEIGHT}
+          rowHeight={rowHeight}
           visibleIndex={selected ? shown.indexOf(selected) : null}
           row={(index) => {
             const entry = shown[index]!;

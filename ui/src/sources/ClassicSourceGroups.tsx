@@ -10,6 +10,7 @@ import { neighbourGroup, type ListMode, type RepositoryNameOf } from "./sourceGr
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface ClassicSourceGroupsProps {
   total: number;
@@ -27,10 +28,11 @@ export interface ClassicSourceGroupsProps {
 }
 
 // A tree may hold thousands of sources, so only the rows in view are drawn.
-const ROW_HEIGHT = 22;
+const ROW_REM = 1.375;
 const FALLBACK_HEIGHT = 320;
 
 export function ClassicSourceGroups(props: ClassicSourceGroupsProps) {
+  const rowHeight = useRemPixels(ROW_REM);
   const { shown, group, source, mode, repositoryName } = props;
   const { holder, height } = useFilledHeight(FALLBACK_HEIGHT);
   const rowText = (entry: MasterSource) => {
@@ -63,7 +65,7 @@ export function ClassicSourceGroups(props: ClassicSourceGroupsProps) {
           className="manager-list"
           label="Source groups"
           count={shown.length + 1}
-          rowHeight={ROW_HEIGHT}
+          rowHeight={rowHeight}
           height={height}
           visibleIndex={group === "unlinked" ? shown.length : shown.findIndex((entry) => entry.id === group)}
           onKeyDown={(event) => {

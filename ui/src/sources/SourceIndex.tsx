@@ -11,6 +11,7 @@ import { indexRows, neighbourGroup, type IndexRow, type ListMode, type Repositor
 import type { SourceGroup } from "./SourcePageHeader";
 import { useFilledHeight } from "./useFilledHeight";
 import { formatCount } from "../kit/counts";
+import { useRemPixels } from "../kit/useRemPixels";
 
 export interface SourceIndexProps {
   /** The sources the filter keeps, in the list's order. */
@@ -27,7 +28,7 @@ export interface SourceIndexProps {
 }
 
 // A tree may hold thousands of sources, so only the rows in view are drawn.
-const INDEX_ROW_HEIGHT = 42;
+const INDEX_ROW_REM = 2.625;
 const INDEX_FALLBACK_HEIGHT = 420;
 
 const plural = (count: number, word: string) => `${formatCount(count)} ${word}${count === 1 ? "" : "s"}`;
@@ -35,6 +36,7 @@ const plural = (count: number, word: string) => `${formatCount(count)} ${word}${
 const isArrow = (event: KeyboardEvent) => event.key === "ArrowDown" || event.key === "ArrowUp";
 
 export function SourceIndex(props: SourceIndexProps) {
+  const rowHeight = useRemPixels(INDEX_ROW_REM);
   const { shown, group, mode, filter, repositoryName } = props;
   const { holder, height } = useFilledHeight(INDEX_FALLBACK_HEIGHT);
   const rows = indexRows(shown, repositoryName, mode, filter);
@@ -119,7 +121,7 @@ export function SourceIndex(props: SourceIndexProps) {
           className="manager-list"
           label="Source groups"
           count={rows.length}
-          rowHeight={INDEX_ROW_HEIGHT}
+          rowHeight={rowHeight}
           height={height}
           visibleIndex={selectedRow}
           onKeyDown={(event) => {

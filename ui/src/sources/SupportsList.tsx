@@ -6,6 +6,7 @@ import { formatDate } from "../kit/dates";
 import { MenuButton } from "../kit/MenuButton";
 import { usageLabel, type UsageRow } from "../records/recordWords";
 import { CERTAINTY_LABELS, certaintyLabel } from "../citations/referenceNote";
+import { useRemPixels } from "../kit/useRemPixels";
 
 /** A usage row's certainty as a level; the back end may send the level or its name. */
 export function usageCertainty(row: UsageRow): number {
@@ -17,7 +18,7 @@ export function usageCertainty(row: UsageRow): number {
 }
 
 // A citation may support every fact of a tree, so only the rows in view are drawn.
-const ROW_HEIGHT = 34;
+const ROW_REM = 2.125;
 const VISIBLE_ROWS = 8;
 
 export interface SupportsListProps {
@@ -29,6 +30,7 @@ export interface SupportsListProps {
 }
 
 export function SupportsList({ rows, busy, onPerson, onRate, onUnlink }: SupportsListProps) {
+  const rowHeight = useRemPixels(ROW_REM);
   if (rows === null) return <p className="hint">Loading…</p>;
   if (rows.length === 0) return <p className="hint">Not attached to any fact yet.</p>;
   return (
@@ -36,8 +38,8 @@ export function SupportsList({ rows, busy, onPerson, onRate, onUnlink }: Support
       className="sources-usage"
       label="Supports"
       count={rows.length}
-      rowHeight={ROW_HEIGHT}
-      height={Math.min(rows.length, VISIBLE_ROWS) * ROW_HEIGHT}
+      rowHeight={rowHeight}
+      height={Math.min(rows.length, VISIBLE_ROWS) * rowHeight}
       row={(index) => {
         const row = rows[index]!;
         const level = usageCertainty(row);

@@ -3,8 +3,9 @@
 // sight are drawn.
 import type { ReactNode } from "react";
 import { VirtualRows } from "../kit/VirtualRows";
+import { useRemPixels } from "../kit/useRemPixels";
 
-const ROW_HEIGHT = 26;
+const ROW_REM = 1.625;
 const MOST_ROWS_SHOWN = 12;
 
 export interface PreviewRowsProps<T> {
@@ -20,8 +21,9 @@ export interface PreviewRowsProps<T> {
 }
 
 export function PreviewRows<T>({ label, header, items, cells, onDoubleClick, columns }: PreviewRowsProps<T>) {
+  const rowHeight = useRemPixels(ROW_REM);
   const template = { gridTemplateColumns: columns ?? `repeat(${header.length}, minmax(0, 1fr))` };
-  const height = Math.max(1, Math.min(items.length, MOST_ROWS_SHOWN)) * ROW_HEIGHT;
+  const height = Math.max(1, Math.min(items.length, MOST_ROWS_SHOWN)) * rowHeight;
   return (
     <div className="tool-preview">
       <div className="tool-preview-head" role="presentation" style={template}>
@@ -32,7 +34,7 @@ export function PreviewRows<T>({ label, header, items, cells, onDoubleClick, col
       <VirtualRows
         label={label}
         count={items.length}
-        rowHeight={ROW_HEIGHT}
+        rowHeight={rowHeight}
         height={height}
         row={(index) => {
           const item = items[index] as T;
@@ -42,7 +44,7 @@ export function PreviewRows<T>({ label, header, items, cells, onDoubleClick, col
             role="option"
             aria-selected={false}
             className="tool-preview-row"
-            style={{ ...template, height: ROW_HEIGHT }}
+            style={{ ...template, height: rowHeight }}
             onDoubleClick={onDoubleClick ? () => onDoubleClick(item) : undefined}
           >
             {cells(item, index).map((cell, column) => (

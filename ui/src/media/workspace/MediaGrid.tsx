@@ -4,11 +4,12 @@
 // heading, or a row of as many tiles as the box is wide enough for.
 import { createContext, useEffect, useRef, useState, type ReactNode } from "react";
 import { gridRows, type LibraryItem, type MediaGroup } from "./mediaCollection";
+import { useRemPixels } from "../../kit/useRemPixels";
 
 const GAP = 10;
-const HEAD_HEIGHT = 40;
+const HEAD_REM = 2.5;
 /** A tile's padding, name and detail lines below its thumbnail. */
-export const TILE_EXTRA = 72;
+export const TILE_EXTRA_REM = 4.5;
 /** Drawn beyond the visible rows, as far as thumbnails are fetched ahead. */
 const MARGIN = 300;
 
@@ -27,6 +28,8 @@ export function MediaGrid({ groups, headings, headingText, size, tile }: MediaGr
   const holder = useRef<HTMLDivElement>(null);
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const [view, setView] = useState({ top: 0, width: 0, height: 0 });
+  const headHeight = useRemPixels(HEAD_REM);
+  const tileExtra = useRemPixels(TILE_EXTRA_REM);
 
   useEffect(() => {
     const element = holder.current;
@@ -45,15 +48,15 @@ export function MediaGrid({ groups, headings, headingText, size, tile }: MediaGr
   const height = view.height || 800;
   const columns = Math.max(1, Math.floor((width + GAP) / (size + 16 + GAP)));
   const rows = gridRows(groups, columns, headings);
-  const tileRow = size + TILE_EXTRA + GAP;
+  const tileRow = size + tileExtra + GAP;
   let offset = 0;
   const drawn: ReactNode[] = [];
   for (const row of rows) {
-    const rowHeight = row.kind === "head" ? HEAD_HEIGHT : tileRow;
+    const rowHeight = row.kind === "head" ? headHeight : tileRow;
     if (offset + rowHeight >= view.top - MARGIN && offset <= view.top + height + MARGIN)
       drawn.push(
         row.kind === "head" ? (
-          <h3 key={`head:${row.name}`} className="media-group__head" style={{ top: offset, height: HEAD_HEIGHT }}>
+          <h3 key={`head:${row.name}`} className="media-group__head" style={{ top: offset, height: headHeight }}>
             {headingText(row)}
           </h3>
         ) : (

@@ -4,7 +4,8 @@
 import { useContext, useEffect, useRef, useState } from "react";
 import { previewType } from "../../persons/portraitThumbnails";
 import { useMediaThumbnail } from "./mediaFiles";
-import { GridScroller, TILE_EXTRA } from "./MediaGrid";
+import { GridScroller, TILE_EXTRA_REM } from "./MediaGrid";
+import { useRemPixels } from "../../kit/useRemPixels";
 import { isShownPhoto, kindOf, noPreviewText, type LibraryItem } from "./mediaCollection";
 
 const NEAR_VIEW = "300px";
@@ -48,6 +49,7 @@ export interface MediaTileProps {
 export function MediaTile({ item, name, fullName, detail, size, selected, onSelect, onOpen }: MediaTileProps) {
   const tile = useRef<HTMLButtonElement>(null);
   const near = useNearView(tile);
+  const extra = useRemPixels(TILE_EXTRA_REM);
   return (
     <button
       ref={tile}
@@ -55,7 +57,7 @@ export function MediaTile({ item, name, fullName, detail, size, selected, onSele
       className={selected ? "media-tile is-selected" : "media-tile"}
       aria-pressed={selected}
       title={`${fullName} — double-click or press Enter twice to open`}
-      style={{ width: size + 16, height: size + TILE_EXTRA }}
+      style={{ width: size + 16, height: size + extra }}
       onClick={onSelect}
       onDoubleClick={onOpen}
       onKeyDown={(event) => {

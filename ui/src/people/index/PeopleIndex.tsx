@@ -13,6 +13,7 @@ import { errorText } from "../../api/errorText";
 import { ErrorBanner } from "../../kit/ErrorBanner";
 import { Icon } from "../../kit/Icon";
 import { MenuButton } from "../../kit/MenuButton";
+import { useRemPixels } from "../../kit/useRemPixels";
 import { useIsModernInterface } from "../../kit/interface";
 import { usePreference } from "../../prefs/hooks";
 import type { IndexIdFilter, PersonRef, PersonSummary } from "../../persons/personTypes";
@@ -28,7 +29,7 @@ import {
   INDEX_FILL_RUN,
   INDEX_OVERSCAN,
   INDEX_PAGE_SIZE,
-  INDEX_ROW_HEIGHT,
+  INDEX_ROW_REM,
   listLength,
   nextFillRun,
   pagesOf,
@@ -139,6 +140,7 @@ export function PeopleIndex(props: PeopleIndexProps) {
   const query = useSettledQuery(view.query);
   const { options, akaEntries, needsParts } = useNameOptions(view.sort === "family");
   const tooltips = useTooltips(revision);
+  const rowHeight = useRemPixels(INDEX_ROW_REM);
 
   const navigator = useRef<IndexNavigator | null>(null);
   const setView = (change: Partial<IndexView>) => onViewChange({ ...view, ...change });
@@ -166,7 +168,7 @@ export function PeopleIndex(props: PeopleIndexProps) {
     </label>
   );
 
-  const rowParts = { ...props, modern, showYears, tooltips };
+  const rowParts = { ...props, modern, showYears, tooltips, rowHeight };
   const indexCount = props.filter ? (props.filter.ids?.length ?? 0) : props.personCount;
   const sections: { id: IndexSection; label: string; count: number | null }[] = [
     { id: "index", label: "Index", count: indexCount },
@@ -277,6 +279,8 @@ interface RowContext extends PeopleIndexProps {
   modern: boolean;
   showYears: boolean;
   tooltips: ReturnType<typeof useTooltips>;
+  /** A row's height in pixels, grown with the text size. */
+  rowHeight: number;
 }
 
 function PersonRow(props: {
@@ -306,7 +310,7 @@ function PersonRow(props: {
       aria-selected={selected}
       className={selected ? "index-row selected" : "index-row"}
       title={context.tooltips.tipOf(id) ?? shortTitle}
-      style={props.top === undefined ? undefined : { position: "absolute", top: props.top, height: INDEX_ROW_HEIGHT, left: 0, right: 0 }}
+      style={props.top === undefined ? undefined : { position: "absolute", top: props.top, height: context.rowHeight, left: 0, right: 0 }}
       onClick={() => {
         props.onPick?.();
         context.onSelect(id);
@@ -330,7 +334,7 @@ function RefList(props: RowContext & { entries: readonly PersonRef[]; empty: str
       props.onSelect(props.entries[index]!.id);
       list.children[index]?.scrollIntoView({ block: "nearest" });
     };
-    listKey(event, active, props.entries.length, goTo, () => active >= 0 && props.onOpen?.(props.selectedId!));
+    listKey(event, active, props.entries.length, props.rowHeight, goTo, () => active >= 0 && props.onOpen?.(props.selectedId!));
   };
   return (
     <div className="index-list" role="listbox" aria-label="People" tabIndex={0} aria-activedescendant={active >= 0 ? refRowId(active) : undefined} onKeyDown={onKeyDown}>
@@ -348,14 +352,14 @@ const indexRowId = (index: number) => `people-index-row-${index}`;
  * The keys of a person list: the arrows, Home, End and the page keys move
  * to a row, Enter opens the active row's person.
  */
-function listKey(event: React.KeyboardEvent<HTMLDivElement>, from: number, count: number, goTo: (index: number) => void, open: () => void) {
+function listKey(event: React.KeyboardEvent<HTMLDivElement>, from: number, count: number, rowHeight: number, goTo: (index: number) => void, open: () => void) {
   if (event.altKey || event.ctrlKey || event.metaKey) return;
   if (event.key === "Enter") {
     event.preventDefault();
     open();
     return;
   }
-  const pageRows = Math.max(1, Math.floor(event.currentTarget.clientHeight / INDEX_ROW_HEIGHT) - 1);
+  const pageRows = Math.max(1, Math.floor(event.currentTarget.clientHeight / rowHeight) - 1);
   const target = keyedRow(event.key, from, count, pageRows);
   if (target === null) return;
   event.preventDefault();
@@ -428,7 +432,8 @@ function IndexList(
   );
   const current = pages.key === key ? pages.rows : new Map<number, PersonSummary[]>();
   const total = sortedRows ? sortedRows.length : listLength(knownCount, current);
-  const window = rowWindow(scroll.top, scroll.height, total);
+  const { rowHeight } = props;
+  const window = rowWindow(scroll.top, scroll.height, total, rowHeight);
   const wanted = sortedRows ? [] : pagesOf(window);
   // Without a known count the list grows a page at a time as its end comes into view.
   const lastPage = Math.floor(Math.max(0, total - 1) / INDEX_PAGE_SIZE);
@@ -625,16 +630,16 @@ function IndexList(
   const onKeyDown = (event: React.KeyboardEvent<HTMLDivElement>) => {
     const element = event.currentTarget;
     const goTo = (index: number) => {
-      const top = index * INDEX_ROW_HEIGHT;
+      const top = index * rowHeight;
       if (top < element.scrollTop) element.scrollTop = top;
-      else if (top + INDEX_ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = top + INDEX_ROW_HEIGHT - element.clientHeight;
+      else if (top + rowHeight > element.scrollTop + element.clientHeight) element.scrollTop = top + rowHeight - element.clientHeight;
       const row = rowAt(index);
       if (row) {
         setPendingRow(null);
         choose(index, row);
       } else setPendingRow({ key, index });
     };
-    listKey(event, pendingIndex ?? activeIndex(), total, goTo, () => props.selectedId !== null && props.onOpen?.(props.selectedId));
+    listKey(event, pendingIndex ?? activeIndex(), total, rowHeight, goTo, () => props.selectedId !== null && props.onOpen?.(props.selectedId));
   };
 
   const listed = sortedRows !== null || current.has(0);
@@ -649,7 +654,7 @@ function IndexList(
   let activeRowId: string | undefined;
   for (let index = window.first; index < window.end; index += 1) {
     const row = rowAt(index);
-    const top = index * INDEX_ROW_HEIGHT;
+    const top = index * rowHeight;
     const selected = row && (sortedRows ? index === highlighted : row.person.id === props.selectedId);
     if (selected && activeRowId === undefined) activeRowId = indexRowId(index);
     rows.push(
@@ -668,7 +673,7 @@ function IndexList(
           onPick={sortedRows ? () => setChosen({ index, id: row.person.id }) : undefined}
         />
       ) : (
-        <div key={index} className="index-row pending" aria-hidden style={{ position: "absolute", top, height: INDEX_ROW_HEIGHT, left: 0, right: 0 }} />
+        <div key={index} className="index-row pending" aria-hidden style={{ position: "absolute", top, height: rowHeight, left: 0, right: 0 }} />
       ),
     );
   }
@@ -688,7 +693,7 @@ function IndexList(
         onScroll={onScroll}
         style={{ overflowY: "auto", position: "relative" }}
       >
-        <div className="index-rows" style={{ position: "relative", height: total * INDEX_ROW_HEIGHT }}>
+        <div className="index-rows" style={{ position: "relative", height: total * rowHeight }}>
           {rows}
         </div>
       </div>

@@ -3,7 +3,8 @@
 // asks for the pages those rows fall in, so a tree of any size costs the
 // same to scroll.
 
-export const INDEX_ROW_HEIGHT = 26;
+/** A row's height in rem: 26 pixels at the usual root font size. */
+export const INDEX_ROW_REM = 1.625;
 export const INDEX_PAGE_SIZE = 500;
 /** Rows drawn above and below the window, so a quick scroll shows no gap. */
 export const INDEX_OVERSCAN = 10;
@@ -24,10 +25,10 @@ export interface RowWindow {
   end: number;
 }
 
-/** The rows drawn for a scroll position, within a list of `total` rows. */
-export function rowWindow(scrollTop: number, viewHeight: number, total: number): RowWindow {
-  const first = Math.max(0, Math.floor(scrollTop / INDEX_ROW_HEIGHT) - INDEX_OVERSCAN);
-  const end = Math.min(total, Math.ceil((scrollTop + viewHeight) / INDEX_ROW_HEIGHT) + INDEX_OVERSCAN);
+/** The rows drawn for a scroll position, within a list of `total` rows `rowHeight` pixels high. */
+export function rowWindow(scrollTop: number, viewHeight: number, total: number, rowHeight: number): RowWindow {
+  const first = Math.max(0, Math.floor(scrollTop / rowHeight) - INDEX_OVERSCAN);
+  const end = Math.min(total, Math.ceil((scrollTop + viewHeight) / rowHeight) + INDEX_OVERSCAN);
   return { first, end: Math.max(first, end) };
 }
 

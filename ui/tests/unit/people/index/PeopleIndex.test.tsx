@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { deferred, installFakeBackend, uninstallFakeBackend } from "../../../../src/api/fakeBackend";
 import { DEFAULT_INDEX_VIEW, PeopleIndex, type IndexView } from "../../../../src/people/index/PeopleIndex";
 import type { IndexIdFilter } from "../../../../src/persons/personTypes";
-import { INDEX_FILL_DELAY_MS, INDEX_FILL_RUN, INDEX_PAGE_SIZE, INDEX_ROW_HEIGHT, nextFillRun } from "../../../../src/people/index/indexWindow";
+import { INDEX_FILL_DELAY_MS, INDEX_FILL_RUN, INDEX_PAGE_SIZE, INDEX_ROW_REM, nextFillRun } from "../../../../src/people/index/indexWindow";
 import { useState } from "react";
 import { holdBackgroundReads } from "../../../../src/api/backgroundReads";
 import { initPreferences, setPreferences } from "../../../../src/prefs/store";
@@ -18,6 +18,8 @@ afterEach(() => {
   uninstallFakeBackend();
 });
 
+// Rows at the usual 16-pixel root font size.
+const INDEX_ROW_HEIGHT = INDEX_ROW_REM * 16;
 const TREE_SIZE = 100_000;
 const person = (id: number, display_name: string) => ({ id, display_name, sex: "Unknown" });
 
