@@ -11,6 +11,11 @@
 // back the same bytes, without the checks, the snapshot and the digests a
 // backup makes besides.
 //
+// The progress of a backup costs nothing measurable: the archive's
+// creation runs twice, without a listener and with one that takes every
+// report under a lock as the progress window does (`listened` 0 and 1);
+// `reports` is the number of reports a run gives.
+//
 // The tree and its media are made once in a temporary folder and removed at
 // exit. Set QVL_BENCH_DATA_DIR to build them in that folder and keep them,
 // for timing `zip -r` on the same files; QVL_BENCH_BACKUP_PERSONS sets the
@@ -30,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -143,6 +149,44 @@ void BM_CreateBackup(benchmark::State& state) {
   state.counters["tree_MB"] = static_cast<double>(fs::file_size(s.tree_path)) / 1e6;
 }
 BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
+
+void BM_CreateBackupArchive(benchmark::State& state) {
+  Sample& s = sample();
+  std::mutex mutex;
+  app::backup::BackupPhase last_phase{};
+  double last_done = 0;
+  std::uint64_t reports = 0;
+  app::backup::BackupProgress listener;
+  if (state.range(0) != 0) {
+    listener = [&](app::backup::BackupPhase phase, double done) {
+      std::lock_guard lock(mutex);
+      last_phase = phase;
+      last_done = done;
+      ++reports;
+    };
+  }
+  for (auto _ : state) {
+    auto created = app::backup::create_backup_archive(*s.tree, s.tree_path, true, false, s.folder, {}, listener);
+    if (!created) {
+      state.SkipWithError(created.error().c_str());
+      break;
+    }
+    fs::remove(created->temp_archive);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
+  state.counters["reports"] = static_cast<double>(reports) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  benchmark::DoNotOptimize(last_phase);
+  benchmark::DoNotOptimize(last_done);
+}
+BENCHMARK(BM_CreateBackupArchive)
+    ->ArgName("listened")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(rounds())
+    ->UseRealTime();
 
 void BM_VerifyBackup(benchmark::State& state) {
   Sample& s = sample();

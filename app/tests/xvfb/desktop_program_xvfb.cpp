@@ -797,5 +797,25 @@ TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
   }
 }
 
+// In the browser mode the page may be gone: a long close backup says each
+// of its phases on standard error once it has run half a second.
+TEST(CloseBackupProgress, TheBrowserModeSaysEachPhaseOfALongCloseBackup) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()}, true, {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
+  ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+  program.send(SIGTERM);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(tree));
+  const std::string said = program.errors();
+  std::size_t at = 0;
+  for (const char* step : {"Copying the tree", "Compressing", "Checking the backup", "Checking earlier backups"}) {
+    const std::string line = std::string("Backing up \u201cSmith family\u201d: ") + step + "\n";
+    const std::size_t found = said.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << " in\n" << said;
+    if (found != std::string::npos) at = found + line.size();
+  }
+}
+
 }  // namespace
 }  // namespace qvl::app::host
