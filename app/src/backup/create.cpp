@@ -64,13 +64,13 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
 // `copied` hears the snapshot's size against the pages in use in the tree,
 // which is about what VACUUM INTO writes.
 std::expected<std::int64_t, store::StoreError> vacuum_into(store::TreeDocument& tree, const fs::path& snapshot,
-                                                   const PartProgress& copied) {
+                                                           const PartProgress& copied) {
   std::optional<store::ProgressTicks> ticks;
   if (copied) {
     const std::int64_t pages = store::query_count(tree, "PRAGMA page_count").value_or(0) -
                                store::query_count(tree, "PRAGMA freelist_count").value_or(0);
-    const double expected =
-        static_cast<double>(std::max<std::int64_t>(1, pages * store::query_count(tree, "PRAGMA page_size").value_or(4096)));
+    const double expected = static_cast<double>(
+        std::max<std::int64_t>(1, pages * store::query_count(tree, "PRAGMA page_size").value_or(4096)));
     ticks.emplace(tree, [&copied, &snapshot, expected](std::uint64_t) {
       std::error_code unknown;
       const std::uintmax_t size = fs::file_size(snapshot, unknown);
@@ -205,10 +205,7 @@ std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer,
       writer, name, true,
       [&](std::span<std::uint8_t> out) {
         auto got = reader.read(out);
-        if (read_part && got && size_hint != 0) {
-          read += *got;
-          read_part(std::min(1.0, static_cast<double>(read) / static_cast<double>(size_hint)));
-        }
+        if (got) report_bytes(read_part, read += *got, size_hint);
         return got;
       },
       size_hint);

@@ -135,7 +135,8 @@ BackupCheckError check_error_from_store(const store::StoreError& error) {
   return BackupCheckError::unverifiable(std::move(message));
 }
 
-std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive, const PartProgress& read_part) {
+std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive,
+                                                                const PartProgress& read_part) {
   const auto index = entry_name_index(archive);
   auto found = index.find("manifest.json");
   if (found == index.end()) return std::unexpected(BackupCheckError::invalid("backup has no manifest.json"));
@@ -176,8 +177,7 @@ std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive&
                                       [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
                                         digest.update(chunk);
                                         read += chunk.size();
-                                        if (read_part && listed != 0)
-                                          read_part(std::min(1.0, static_cast<double>(read) / static_cast<double>(listed)));
+                                        report_bytes(read_part, read, listed);
                                         return {};
                                       });
     if (!copied) return std::unexpected(check_error_from_zip(copied.error()));
@@ -246,6 +246,7 @@ std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArch
   };
   Sha256 digest;
   std::uint64_t written = 0;
+  const PartProgress copy_done = progress_part(done, 0, 0.5);
   auto copied = zip::copy_zip_entry(archive, index,
                                     [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
                                       if (auto wrote = file->write_all(chunk); !wrote) {
@@ -253,9 +254,7 @@ std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArch
                                       }
                                       digest.update(chunk);
                                       written += chunk.size();
-                                      if (done && declared->size != 0)
-                                        done(std::min(0.5, 0.5 * static_cast<double>(written) /
-                                                               static_cast<double>(declared->size)));
+                                      report_bytes(copy_done, written, declared->size);
                                       return {};
                                     });
   if (!copied) {

@@ -246,12 +246,12 @@ TEST(AutoBackupProgress, EveryPhaseInOrderWithPartsThatNeverFall) {
     }
   }
   EXPECT_EQ(phases, order);
-  for (BackupPhase phase : {BackupPhase::CheckingTree, BackupPhase::CopyingTree, BackupPhase::Compressing,
-                            BackupPhase::AddingMedia, BackupPhase::CheckingBackup,
-                            BackupPhase::CheckingEarlierBackups}) {
-    EXPECT_TRUE(std::ranges::any_of(heard, [&](const auto& report) {
-      return report.first == phase && report.second > 0 && report.second < 1;
-    })) << "no part between 0 and 1 in phase " << static_cast<int>(phase);
+  for (BackupPhase phase :
+       {BackupPhase::CheckingTree, BackupPhase::CopyingTree, BackupPhase::Compressing, BackupPhase::AddingMedia,
+        BackupPhase::CheckingBackup, BackupPhase::CheckingEarlierBackups}) {
+    EXPECT_TRUE(std::ranges::any_of(
+        heard, [&](const auto& report) { return report.first == phase && report.second > 0 && report.second < 1; }))
+        << "no part between 0 and 1 in phase " << static_cast<int>(phase);
   }
 }
 

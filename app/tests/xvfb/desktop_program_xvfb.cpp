@@ -454,7 +454,9 @@ class XConnection {
     for (int y = 0; y < image->height; ++y) {
       for (int x = 0; x < image->width; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
-        out.put(static_cast<char>(pixel >> 16 & 0xff)).put(static_cast<char>(pixel >> 8 & 0xff)).put(static_cast<char>(pixel & 0xff));
+        out.put(static_cast<char>(pixel >> 16 & 0xff))
+            .put(static_cast<char>(pixel >> 8 & 0xff))
+            .put(static_cast<char>(pixel & 0xff));
       }
     }
     XDestroyImage(image);
@@ -802,7 +804,8 @@ TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
 TEST(CloseBackupProgress, TheBrowserModeSaysEachPhaseOfALongCloseBackup) {
   Home home;
   const fs::path tree = home.tree("Family");
-  ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()}, true, {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
+  ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()}, true,
+                     {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
   ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
   program.send(SIGTERM);
   EXPECT_EQ(program.exit_status(), 0) << program.errors();

@@ -488,14 +488,16 @@ int ProgressTicks::on_tick(void* raw) {
   return 0;
 }
 
-// The steps the two checks take per page of a tree, about: measured on
-// imported trees from a few thousand to a million persons.
-constexpr double check_steps_per_page = 300;
+// The steps the integrity check takes per page of a tree: 504 to 517 on
+// imported trees from the 4,683 persons of a real one to 100,000. The
+// foreign-key check runs in one step and is silent.
+constexpr double check_steps_per_page = 510;
 
 std::expected<void, StoreError> check_integrity(TreeDocument& doc, const CheckProgress& progress) {
   std::optional<ProgressTicks> ticks;
   if (progress) {
-    const double pages = static_cast<double>(std::max<std::int64_t>(1, query_count(doc, "PRAGMA page_count").value_or(1)));
+    const double pages =
+        static_cast<double>(std::max<std::int64_t>(1, query_count(doc, "PRAGMA page_count").value_or(1)));
     ticks.emplace(doc, [&progress, expected = pages * check_steps_per_page](std::uint64_t steps) {
       progress(std::min(0.99, static_cast<double>(steps) / expected));
     });

@@ -81,8 +81,7 @@ struct AutomaticBackupListing {
 //! given, hears the part of the archives read and verified.
 AutomaticBackupListing list_automatic_backups(const std::filesystem::path& folder,
                                               const std::filesystem::path& tree_path,
-                                              const std::optional<std::string>& tree_id,
-                                              const PartProgress& done = {});
+                                              const std::optional<std::string>& tree_id, const PartProgress& done = {});
 
 //! What pruning removed and what it could not do.
 struct PruneResult {

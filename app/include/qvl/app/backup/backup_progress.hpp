@@ -2,6 +2,7 @@
 // run, and the reports of a part of a phase.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace qvl::app::backup {
@@ -10,9 +11,9 @@ namespace qvl::app::backup {
 enum class BackupPhase {
   CheckingTree,            //!< the tree's integrity and foreign-key checks
   CopyingTree,             //!< VACUUM INTO the snapshot
-  Compressing,           //!< deflating the snapshot into "tree.db"
-  AddingMedia,           //!< adding the media files
-  CheckingBackup,        //!< reading the written archive back
+  Compressing,             //!< deflating the snapshot into "tree.db"
+  AddingMedia,             //!< adding the media files
+  CheckingBackup,          //!< reading the written archive back
   CheckingEarlierBackups,  //!< verifying the tree's automatic backups before the oldest are removed
 };
 
@@ -33,5 +34,9 @@ PartProgress phase_progress(const BackupProgress& progress, BackupPhase phase);
 //! The reports of a step that is the part from `from` to `to` of the work
 //! `whole` hears of; empty when `whole` is.
 PartProgress progress_part(const PartProgress& whole, double from, double to);
+
+//! Tells `part` that `done` of `total` bytes are through (at most all of
+//! them); nothing when nobody listens or there are no bytes.
+void report_bytes(const PartProgress& part, std::uint64_t done, std::uint64_t total);
 
 }  // namespace qvl::app::backup

@@ -55,8 +55,8 @@ std::unordered_map<std::string_view, std::size_t> entry_name_index(const zip::Zi
 //! 1 GiB, readable, format, version, one "tree.db", safe names, then every
 //! listed entry's presence, size, data and digest) and gives the manifest.
 //! `read_part`, when given, hears the part of the listed bytes read so far.
-[[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_archive(
-    zip::ZipArchive& archive, const PartProgress& read_part = {});
+[[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive,
+                                                                              const PartProgress& read_part = {});
 
 //! An `Io` failure becomes Unverifiable "cannot read the backup: {}"; every
 //! other ZIP failure Invalid with its display text.
@@ -90,7 +90,6 @@ BackupCheckError check_error_from_store(const store::StoreError& error);
 //! `done`, when given, hears the part done: a third for the archive, two
 //! for the staged copy.
 [[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_file(
-    zip::File file, const std::filesystem::path& temp_folder = system_temp_folder(),
-    const PartProgress& done = {});
+    zip::File file, const std::filesystem::path& temp_folder = system_temp_folder(), const PartProgress& done = {});
 
 }  // namespace qvl::app::backup

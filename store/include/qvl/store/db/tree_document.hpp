@@ -278,7 +278,7 @@ using CheckProgress = std::function<void(double done)>;
 //! `kept_descriptor` (as OpenOptions's) the file is read ahead of the check.
 //! `progress` hears the integrity check's progress (check_integrity).
 [[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path, int kept_descriptor = -1,
-                                                             const CheckProgress& progress = {});
+                                                              const CheckProgress& progress = {});
 
 //! True when the file's application_id is the current or the earlier magic.
 [[nodiscard]] std::expected<bool, StoreError> read_application_id(const std::string& path);
