@@ -75,8 +75,7 @@ backup::BackupFaults close_backup_delay() {
   };
 }
 
-}  // namespace
-
+// The step a backup phase is shown as.
 std::string_view backup_phase_text(backup::BackupPhase phase) {
   using backup::BackupPhase;
   switch (phase) {
@@ -89,6 +88,8 @@ std::string_view backup_phase_text(backup::BackupPhase phase) {
   }
   return {};
 }
+
+}  // namespace
 
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults,
                              host::Host* host) {

@@ -438,28 +438,32 @@ class XConnection {
   }
   //! Saves what the screen shows of the window as a binary PPM picture (the
   //! screen's, as the toolkit may draw the window where its own pixels are
-  //! not kept).
-  void save_picture(::Window window, const fs::path& file) const {
+  //! not kept); whether anything is drawn there (more than one colour).
+  bool save_picture(::Window window, const fs::path& file) const {
     XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(display_, window, &attributes));
+    if (!XGetWindowAttributes(display_, window, &attributes)) return false;
     int x = 0, y = 0;
     ::Window child = 0;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    if (image == nullptr) return false;
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out << "P6\n" << image->width << ' ' << image->height << "\n255\n";
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool drawn = false;
     for (int y = 0; y < image->height; ++y) {
       for (int x = 0; x < image->width; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
+        drawn = drawn || pixel != first;
         out.put(static_cast<char>(pixel >> 16 & 0xff))
             .put(static_cast<char>(pixel >> 8 & 0xff))
             .put(static_cast<char>(pixel & 0xff));
       }
     }
     XDestroyImage(image);
+    return drawn;
   }
   explicit operator bool() const { return display_ != nullptr; }
 
@@ -783,8 +787,13 @@ TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
     const fs::path other = home.tree("Other");
     if (by_ctrl_q) {
       const fs::path shots = artefacts ? fs::path(artefacts) / "native" : home.dir / "shots";
-      std::this_thread::sleep_for(300ms);  // a refresh of the bar; the picture is not checked
-      x.save_picture(progress()->id, shots / "close-backup-progress.ppm");
+      // Drawn while the backup runs: the main loop goes on.
+      EXPECT_TRUE(wait_until(
+          [&] {
+            const auto shown = progress();
+            return shown && x.save_picture(shown->id, shots / "close-backup-progress.ppm");
+          },
+          10s));
       later.emplace(home, ProgramRun::Host::Native, std::vector<std::string>{other.string()});
     }
     EXPECT_TRUE(wait_until([&] { return !progress().has_value(); }, 30s)) << program.errors();

@@ -38,9 +38,6 @@ void emit_windows_changed(const commands::AppHandle& app);
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults = {},
                              host::Host* host = nullptr);
 
-//! The step a backup phase is shown as.
-std::string_view backup_phase_text(backup::BackupPhase phase);
-
 //! A window was destroyed (or failed to open): when no other window shows
 //! its tree, the tree is backed up on close, checkpointed and closed; the
 //! label is unregistered and "windows-changed" (null) goes to every window.
