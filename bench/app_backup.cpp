@@ -11,12 +11,21 @@
 // back the same bytes, without the checks, the snapshot and the digests a
 // backup makes besides.
 //
+// The progress of a backup costs nothing measurable: the archive's
+// creation runs twice, without a listener and with one that takes every
+// report under a lock as the progress window does (`listened` 0 and 1);
+// `reports` is the number of reports a run gives. A close's automatic
+// backup (without media, as the preferences have it unless asked) gives
+// the seconds of each of its phases as heard by a listener, the listing of
+// the earlier backups last (`s_<phase>`).
+//
 // The tree and its media are made once in a temporary folder and removed at
 // exit. Set QVL_BENCH_DATA_DIR to build them in that folder and keep them,
 // for timing `zip -r` on the same files; QVL_BENCH_BACKUP_PERSONS sets the
 // number of persons (100,000 unless set). QVL_BENCH_BACKUP_TREE names a tree
 // to back up instead (kept, without media), such as the 1,000,000-person
 // tree the import benchmark leaves with QVL_BENCH_KEEP_TREES.
+#include "qvl/app/backup/auto_backup.hpp"
 #include "qvl/app/backup/create.hpp"
 #include "qvl/app/backup/verify.hpp"
 
@@ -27,9 +36,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -143,6 +155,90 @@ void BM_CreateBackup(benchmark::State& state) {
   state.counters["tree_MB"] = static_cast<double>(fs::file_size(s.tree_path)) / 1e6;
 }
 BENCHMARK(BM_CreateBackup)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
+
+void BM_CreateBackupArchive(benchmark::State& state) {
+  Sample& s = sample();
+  std::mutex mutex;
+  app::backup::BackupPhase last_phase{};
+  double last_done = 0;
+  std::uint64_t reports = 0;
+  app::backup::BackupProgress listener;
+  if (state.range(0) != 0) {
+    listener = [&](app::backup::BackupPhase phase, double done) {
+      std::lock_guard lock(mutex);
+      last_phase = phase;
+      last_done = done;
+      ++reports;
+    };
+  }
+  for (auto _ : state) {
+    auto created = app::backup::create_backup_archive(*s.tree, s.tree_path, true, false, s.folder, {}, listener);
+    if (!created) {
+      state.SkipWithError(created.error().c_str());
+      break;
+    }
+    fs::remove(created->temp_archive);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
+  const double runs = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["reports"] = static_cast<double>(reports) / runs;
+  if (listener) {
+    // What the reports of one run cost by themselves, through the same
+    // path as the compression's (the phase's function, the bytes' share).
+    const app::backup::PartProgress part = app::backup::phase_progress(listener, app::backup::BackupPhase::Compressing);
+    const auto per_run = static_cast<std::uint64_t>(static_cast<double>(reports) / runs);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t i = 0; i < per_run; ++i) app::backup::report_bytes(part, i, per_run);
+    state.counters["report_cost_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  benchmark::DoNotOptimize(last_phase);
+  benchmark::DoNotOptimize(last_done);
+}
+BENCHMARK(BM_CreateBackupArchive)
+    ->ArgName("listened")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(rounds())
+    ->UseRealTime();
+
+void BM_CloseBackupPhases(benchmark::State& state) {
+  Sample& s = sample();
+  using app::backup::BackupPhase;
+  constexpr const char* names[] = {"s_checking_tree", "s_copying_tree",    "s_compressing",
+                                   "s_adding_media",  "s_checking_backup", "s_checking_earlier_backups"};
+  std::array<double, std::size(names)> seconds{};
+  // A folder of the benchmark's own, removed again: a given tree's own
+  // backups beside it are left alone.
+  app::backup::BackupPrefs prefs;
+  prefs.folder = (s.folder / "bench-close-backups").string();
+  std::uint64_t now = 1'900'000'000;
+  for (auto _ : state) {
+    std::optional<BackupPhase> phase;
+    auto since = std::chrono::steady_clock::now();
+    const auto close_phase = [&] {
+      const auto at = std::chrono::steady_clock::now();
+      if (phase) seconds[static_cast<std::size_t>(*phase)] += std::chrono::duration<double>(at - since).count();
+      since = at;
+    };
+    auto record = app::backup::run_automatic_backup(*s.tree, s.tree_path, prefs, "close", ++now, {},
+                                                    [&](BackupPhase heard, double) {
+                                                      if (phase == heard) return;
+                                                      close_phase();
+                                                      phase = heard;
+                                                    });
+    close_phase();
+    if (!record.ok) state.SkipWithError(record.error.value_or("backup failed").c_str());
+  }
+  for (std::size_t i = 0; i < seconds.size(); ++i)
+    state.counters[names[i]] = seconds[i] / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  std::error_code ignored;
+  fs::remove_all(prefs.folder, ignored);
+}
+BENCHMARK(BM_CloseBackupPhases)->Unit(benchmark::kMillisecond)->Iterations(rounds())->UseRealTime();
 
 void BM_VerifyBackup(benchmark::State& state) {
   Sample& s = sample();

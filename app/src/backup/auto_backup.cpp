@@ -131,7 +131,7 @@ std::optional<AutomaticBackupName> parse_automatic_backup_name(std::string_view 
 }
 
 AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::path& tree_path,
-                                              const std::optional<std::string>& tree_id) {
+                                              const std::optional<std::string>& tree_id, const PartProgress& done) {
   AutomaticBackupListing listing;
   if (!tree_id) return listing;
   const std::string stem = backup_name_stem(tree_path);
@@ -145,16 +145,23 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
     std::optional<std::string> problem;  // set: unverified with this reason
     bool damaged = false;                // no valid backup
   };
-  std::vector<Found> found;
+  // Named first, so the progress knows how many archives are read.
+  std::vector<std::pair<fs::path, AutomaticBackupName>> named;
   for (; it != fs::directory_iterator(); it.increment(error)) {
     if (error) break;
-    const fs::path path = it->path();
+    fs::path path = it->path();
     std::error_code status_error;
     const fs::file_status status = fs::symlink_status(path, status_error);
     if (status_error || !fs::is_regular_file(status)) continue;
     auto name = parse_automatic_backup_name(stem, path_text(path.filename()));
-    if (!name) continue;
-
+    if (name) named.emplace_back(std::move(path), std::move(*name));
+  }
+  std::vector<Found> found;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const fs::path& path = named[i].first;
+    const AutomaticBackupName* name = &named[i].second;
+    const double share = 1.0 / static_cast<double>(named.size());
+    const PartProgress archive_done = progress_part(done, i * share, (i + 1) * share);
     auto file = zip::File::open_read(path);
     if (!file) {
       found.push_back({path, *name, "cannot read the backup: " + system_error_text(file.error()), false});
@@ -182,7 +189,7 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
       }
       manifest = cached->manifest;
     } else {
-      auto verified = verify_backup_file(std::move(*file));
+      auto verified = verify_backup_file(std::move(*file), system_temp_folder(), archive_done);
       auto remember = [&](std::optional<Manifest> outcome, std::string invalid_reason) {
         auto& cache = verified_backup_cache();
         std::lock_guard lock(cache.mutex);
@@ -207,6 +214,7 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
     found.push_back({path, *name, problem, false});
   }
 
+  if (done) done(1.0);
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return newer(a.name, b.name); });
   for (auto& entry : found) {
     if (entry.problem)
@@ -219,9 +227,9 @@ AutomaticBackupListing list_automatic_backups(const fs::path& folder, const fs::
 
 PruneResult prune_automatic_backups(const fs::path& folder, const fs::path& tree_path,
                                     const std::optional<std::string>& tree_id, std::uint64_t keep,
-                                    const fs::path& just_written) {
+                                    const fs::path& just_written, const PartProgress& done) {
   PruneResult result;
-  const AutomaticBackupListing listing = list_automatic_backups(folder, tree_path, tree_id);
+  const AutomaticBackupListing listing = list_automatic_backups(folder, tree_path, tree_id, done);
   const std::uint64_t kept = keep == 0 ? 1 : keep;
   std::vector<std::string> failures;
   for (std::size_t i = kept; i < listing.backups.size(); ++i) {
@@ -253,7 +261,7 @@ PruneResult prune_automatic_backups(const fs::path& folder, const fs::path& tree
 
 app_data::BackupRecord run_automatic_backup(store::TreeDocument& tree, const fs::path& tree_path,
                                             const BackupPrefs& prefs, std::string_view reason, std::uint64_t now,
-                                            const BackupFaults& faults) {
+                                            const BackupFaults& faults, const BackupProgress& progress) {
   app_data::BackupRecord record;
   record.kind = "auto";
   record.reason = std::string(reason);
@@ -276,7 +284,7 @@ app_data::BackupRecord run_automatic_backup(store::TreeDocument& tree, const fs:
     record.error = no_free_name;
     return record;
   }
-  auto created = create_backup_archive(tree, tree_path, prefs.include_media, true, folder, faults);
+  auto created = create_backup_archive(tree, tree_path, prefs.include_media, true, folder, faults, progress);
   if (!created) {
     record.error = "Automatic backup failed: " + created.error();
     return record;
@@ -303,7 +311,8 @@ app_data::BackupRecord run_automatic_backup(store::TreeDocument& tree, const fs:
   record.path = path_text(*published);
   const std::optional<std::string> tree_id = tree_identifier(tree);
   if (!tree_id) return record;
-  PruneResult pruned = prune_automatic_backups(folder, tree_path, tree_id, prefs.keep, *published);
+  PruneResult pruned = prune_automatic_backups(folder, tree_path, tree_id, prefs.keep, *published,
+                                               phase_progress(progress, BackupPhase::CheckingEarlierBackups));
   record.pruned = std::move(pruned.removed);
   record.error = std::move(pruned.warning);
   return record;

@@ -60,11 +60,34 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   return missing;
 }
 
+// VACUUM INTO the empty file `snapshot` (its path bound as a parameter).
+// `copied` hears the snapshot's size against the pages in use in the tree,
+// which is about what VACUUM INTO writes.
+std::expected<std::int64_t, store::StoreError> vacuum_into(store::TreeDocument& tree, const fs::path& snapshot,
+                                                           const PartProgress& copied) {
+  std::optional<store::ProgressTicks> ticks;
+  if (copied) {
+    const std::int64_t pages = store::query_count(tree, "PRAGMA page_count").value_or(0) -
+                               store::query_count(tree, "PRAGMA freelist_count").value_or(0);
+    const double expected = static_cast<double>(
+        std::max<std::int64_t>(1, pages * store::query_count(tree, "PRAGMA page_size").value_or(4096)));
+    ticks.emplace(tree, [&copied, &snapshot, expected](std::uint64_t) {
+      std::error_code unknown;
+      const std::uintmax_t size = fs::file_size(snapshot, unknown);
+      if (!unknown) copied(std::min(0.99, static_cast<double>(size) / expected));
+    });
+  }
+  auto vacuumed = store::execute_cached(tree, "VACUUM INTO ?1", std::array{store::SqlParam(snapshot.string())});
+  if (vacuumed && copied) copied(1.0);
+  return vacuumed;
+}
+
 // The body of create_backup_archive after the temporary archive exists; the
 // caller removes the archive when this fails.
 [[nodiscard]] std::expected<Manifest, std::string> write_archive(store::TreeDocument& tree, const fs::path& tree_path,
                                                                  bool include_media, bool auto_backup, zip::File file,
-                                                                 const BackupFaults& faults) {
+                                                                 const BackupFaults& faults,
+                                                                 const BackupProgress& progress) {
   const fs::path tree_folder = parent_or_current(tree_path);
 
   auto writer = zip::new_zip_writer(zip::BufferedOutput(std::move(file)));
@@ -76,14 +99,14 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   auto snapshot_file = create_held_temp_file(tree_folder, ".backup-snapshot-", ".tmp");
   if (!snapshot_file) return std::unexpected("VACUUM INTO failed: " + snapshot_file.error());
   const fs::path snapshot = snapshot_file->held.path();
-  auto vacuumed = store::execute_cached(tree, "VACUUM INTO ?1", std::array{store::SqlParam(snapshot.string())});
+  auto vacuumed = vacuum_into(tree, snapshot, phase_progress(progress, BackupPhase::CopyingTree));
   if (auto fault = injected(faults, BackupStep::Snapshot); vacuumed && fault)
     vacuumed = std::unexpected(store::StoreError::os_error("", fault.value()));
   if (!vacuumed) {
     remove_staged_file(snapshot);
     return std::unexpected("VACUUM INTO failed: " + vacuumed.error().text());
   }
-  auto tree_entry = add_file_entry(*writer, "tree.db", snapshot);
+  auto tree_entry = add_file_entry(*writer, "tree.db", snapshot, phase_progress(progress, BackupPhase::Compressing));
   remove_staged_file(snapshot);
   if (auto fault = injected(faults, BackupStep::AddTree); tree_entry && fault)
     tree_entry = std::unexpected(writing_failed("tree.db", zip::ZipError::io_error(fault)));
@@ -94,7 +117,9 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   if (include_media) {
     auto statement = store::prepare_statement(tree, media_query);
     if (!statement) return std::unexpected(statement.error().text());
+    // Named first, so the phase knows how many files it adds.
     std::set<std::string, std::less<>> added;
+    std::vector<std::pair<std::string, fs::path>> media;
     for (;;) {
       auto more = statement->step();
       if (!more) return std::unexpected(more.error().text());
@@ -102,14 +127,20 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
       auto name = statement->row().get_text(0);
       if (!name) return std::unexpected(name.error().text());
       auto source = store::media_file_path(tree_folder, *name, false);
-      if (!source || !zip::is_safe_entry_name(*name) || added.contains(*name)) continue;
-      auto entry = add_file_entry(*writer, *name, *source);
+      if (!source || !zip::is_safe_entry_name(*name) || !added.insert(*name).second) continue;
+      media.emplace_back(std::move(*name), std::move(*source));
+    }
+    const PartProgress media_done = phase_progress(progress, BackupPhase::AddingMedia);
+    for (std::size_t i = 0; i < media.size(); ++i) {
+      const auto& [name, source] = media[i];
+      const double share = 1.0 / static_cast<double>(media.size());
+      auto entry = add_file_entry(*writer, name, source, progress_part(media_done, i * share, (i + 1) * share));
       if (auto fault = injected(faults, BackupStep::AddMedia); entry && fault)
-        entry = std::unexpected(writing_failed(*name, zip::ZipError::io_error(fault)));
+        entry = std::unexpected(writing_failed(name, zip::ZipError::io_error(fault)));
       if (!entry) return std::unexpected(entry.error());
-      added.insert(*name);
       entries.push_back(std::move(*entry));
     }
+    if (media_done) media_done(1.0);
     auto left_out = media_left_out(tree, added);
     if (!left_out) return std::unexpected(left_out.error());
     missing = std::move(*left_out);
@@ -153,7 +184,8 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
   if (!synced) return std::unexpected("Backup write failed: " + system_error_text(synced.error()));
 
   auto archive = zip::open_zip_archive_file(std::move(*output).into_file());
-  auto checked = archive ? verify_backup_archive(*archive) : std::unexpected(check_error_from_zip(archive.error()));
+  auto checked = archive ? verify_backup_archive(*archive, phase_progress(progress, BackupPhase::CheckingBackup))
+                         : std::unexpected(check_error_from_zip(archive.error()));
   if (!checked)
     return std::unexpected("The backup failed its own check and was not saved: " + check_error_text(checked.error()));
   return manifest;
@@ -162,22 +194,31 @@ std::string writing_failed(std::string_view what, const zip::ZipError& error) {
 }  // namespace
 
 std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
-                                                         const fs::path& source) {
+                                                         const fs::path& source, const PartProgress& read_part) {
   auto file = zip::File::open_read(source);
   if (!file)
     return std::unexpected(fmt::format("cannot read {}: {}", path_text(source), system_error_text(file.error())));
   const std::uint64_t size_hint = file->size().value_or(0);
   HashingReader reader(*file);
+  std::uint64_t read = 0;
   auto added = zip::add_zip_entry(
-      writer, name, true, [&](std::span<std::uint8_t> out) { return reader.read(out); }, size_hint);
+      writer, name, true,
+      [&](std::span<std::uint8_t> out) {
+        auto got = reader.read(out);
+        if (got) report_bytes(read_part, read += *got, size_hint);
+        return got;
+      },
+      size_hint);
   if (!added) return std::unexpected(writing_failed(name, added.error()));
+  if (read_part) read_part(1.0);
   return ManifestEntry{std::string(name), reader.finish_hex(), added->uncompressed_size};
 }
 
 std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocument& tree, const fs::path& tree_path,
                                                                 bool include_media, bool auto_backup,
-                                                                const fs::path& folder, const BackupFaults& faults) {
-  if (auto checked = store::check_integrity(tree); !checked)
+                                                                const fs::path& folder, const BackupFaults& faults,
+                                                                const BackupProgress& progress) {
+  if (auto checked = store::check_integrity(tree, phase_progress(progress, BackupPhase::CheckingTree)); !checked)
     return std::unexpected(store::format_store_error(checked.error()));
   sweep_stale_temp_files(folder, is_stale_backup_name);
   sweep_unheld_staged_files(folder);
@@ -195,7 +236,8 @@ std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocum
     return std::unexpected(fmt::format("Cannot write backup in {}: {}", path_text(folder), system_error_text(fault)));
   }
 
-  auto manifest = write_archive(tree, tree_path, include_media, auto_backup, std::move(created->file), faults);
+  auto manifest =
+      write_archive(tree, tree_path, include_media, auto_backup, std::move(created->file), faults, progress);
   if (!manifest) {
     ::unlink(temp.c_str());
     return std::unexpected(manifest.error());

@@ -67,7 +67,7 @@ std::optional<std::string> backup_due_reason(store::TreeDocument& tree, const Ba
 std::optional<app_data::BackupRecord> run_backup_tick(AppState& state, store::TreeDocument& tree,
                                                       const fs::path& tree_path, bool closing,
                                                       std::optional<std::string_view> forced_reason,
-                                                      const BackupFaults& faults) {
+                                                      const BackupFaults& faults, const BackupProgress& progress) {
   BackupPrefs prefs;
   app_data::TreeBackupStatus status;
   {
@@ -86,7 +86,7 @@ std::optional<app_data::BackupRecord> run_backup_tick(AppState& state, store::Tr
     reason = std::move(*due);
   }
   const TreeChangeSignature signature = tree_change_signature(tree);
-  app_data::BackupRecord record = run_automatic_backup(tree, tree_path, prefs, reason, now, faults);
+  app_data::BackupRecord record = run_automatic_backup(tree, tree_path, prefs, reason, now, faults, progress);
   {
     auto app_data = state.app_data.lock();
     if (app_data.poisoned()) return record;
@@ -97,18 +97,20 @@ std::optional<app_data::BackupRecord> run_backup_tick(AppState& state, store::Tr
   return record;
 }
 
-void auto_backup_on_close(AppState& state, store::TreeDocument& tree, const BackupFaults& faults) {
+void auto_backup_on_close(AppState& state, store::TreeDocument& tree, const BackupFaults& faults,
+                          const BackupProgress& progress) {
   std::filesystem::path tree_path;
   {
     TreePathGuard path = lock_window_tree(state.tree_path);
     if (path.poisoned() || !path->has_value()) return;
     tree_path = **path;
   }
-  (void)run_backup_tick(state, tree, tree_path, true, std::nullopt, faults);
+  (void)run_backup_tick(state, tree, tree_path, true, std::nullopt, faults, progress);
 }
 
-void auto_backup_open_trees_at_exit(AppState& state, const BackupFaults& faults) {
-  for (const std::string& label : state.windows.window_per_open_tree()) close_backup_for_window(label, state, faults);
+void auto_backup_open_trees_at_exit(AppState& state, const BackupFaults& faults, host::Host* host) {
+  for (const std::string& label : state.windows.window_per_open_tree())
+    close_backup_for_window(label, state, faults, host);
 }
 
 }  // namespace qvl::app::backup

@@ -135,7 +135,8 @@ BackupCheckError check_error_from_store(const store::StoreError& error) {
   return BackupCheckError::unverifiable(std::move(message));
 }
 
-std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive) {
+std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive,
+                                                                const PartProgress& read_part) {
   const auto index = entry_name_index(archive);
   auto found = index.find("manifest.json");
   if (found == index.end()) return std::unexpected(BackupCheckError::invalid("backup has no manifest.json"));
@@ -158,6 +159,9 @@ std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive&
       return std::unexpected(BackupCheckError::invalid("Backup contains an unsafe entry path"));
   }
 
+  std::uint64_t listed = 0;
+  for (const auto& entry : manifest->entries) listed += entry.size;
+  std::uint64_t read = 0;
   for (const auto& entry : manifest->entries) {
     auto at = index.find(entry.name);
     if (at == index.end())
@@ -172,12 +176,15 @@ std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive&
     auto copied = zip::copy_zip_entry(archive, at->second,
                                       [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
                                         digest.update(chunk);
+                                        read += chunk.size();
+                                        report_bytes(read_part, read, listed);
                                         return {};
                                       });
     if (!copied) return std::unexpected(check_error_from_zip(copied.error()));
     if (digest.finish_hex() != entry.sha256)
       return std::unexpected(BackupCheckError::invalid(fmt::format("entry {} failed integrity check", entry.name)));
   }
+  if (read_part) read_part(1.0);
   return std::move(*manifest);
 }
 
@@ -199,7 +206,7 @@ std::expected<Manifest, std::string> backup_info(const fs::path& path) {
 
 std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArchive& archive,
                                                                     const std::vector<ManifestEntry>& entries,
-                                                                    const fs::path& folder) {
+                                                                    const fs::path& folder, const PartProgress& done) {
   const ManifestEntry* declared = nullptr;
   for (const auto& entry : entries) {
     if (entry.name == "tree.db") {
@@ -238,12 +245,16 @@ std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArch
     return std::unexpected(std::move(error));
   };
   Sha256 digest;
+  std::uint64_t written = 0;
+  const PartProgress copy_done = progress_part(done, 0, 0.5);
   auto copied = zip::copy_zip_entry(archive, index,
                                     [&](std::span<const std::uint8_t> chunk) -> std::expected<void, zip::ZipError> {
                                       if (auto wrote = file->write_all(chunk); !wrote) {
                                         return std::unexpected(zip::ZipError::io_error(wrote.error()));
                                       }
                                       digest.update(chunk);
+                                      written += chunk.size();
+                                      report_bytes(copy_done, written, declared->size);
                                       return {};
                                     });
   if (!copied) {
@@ -253,21 +264,22 @@ std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(zip::ZipArch
   if (auto synced = file->sync(); !synced) return fail(staged_failure("write", synced.error()));
   if (auto closed = file->close(); !closed) return fail(staged_failure("write", closed.error()));
   if (digest.finish_hex() != declared->sha256) return fail(BackupCheckError::invalid("Backup changed during restore"));
-  if (auto checked = store::check_tree_file(staged.string()); !checked)
+  if (auto checked = store::check_tree_file(staged.string(), -1, progress_part(done, 0.5, 1.0)); !checked)
     return fail(check_error_from_store(checked.error()));
   return std::move(created->held);
 }
 
-std::expected<Manifest, BackupCheckError> verify_backup_file(zip::File file, const fs::path& temp_folder) {
+std::expected<Manifest, BackupCheckError> verify_backup_file(zip::File file, const fs::path& temp_folder,
+                                                             const PartProgress& done) {
   auto length = file.size();
   if (!length)
     return std::unexpected(
         BackupCheckError::unverifiable("cannot read the backup: " + system_error_text(length.error())));
   auto archive = zip::read_central_directory(std::move(file), *length);
   if (!archive) return std::unexpected(check_error_from_zip(archive.error()));
-  auto manifest = verify_backup_archive(*archive);
+  auto manifest = verify_backup_archive(*archive, progress_part(done, 0, 1.0 / 3));
   if (!manifest) return std::unexpected(std::move(manifest.error()));
-  auto staged = stage_tree_copy(*archive, manifest->entries, temp_folder);
+  auto staged = stage_tree_copy(*archive, manifest->entries, temp_folder, progress_part(done, 1.0 / 3, 1.0));
   if (!staged) {
     BackupCheckError error = std::move(staged.error());
     if (error.kind == BackupCheckError::Kind::Unverifiable) error.manifest = std::move(*manifest);

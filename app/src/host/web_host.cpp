@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <openssl/crypto.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -681,6 +682,17 @@ std::expected<void, std::string> WebHost::reveal_path(std::string_view path) {
   // The folder is opened, never the file itself: opening a file would run
   // whatever program its type names.
   return start_program({"xdg-open", std::filesystem::path(path).parent_path().string()});
+}
+
+// The work reports on the thread that runs it, this one.
+void WebHost::run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string said;
+  work([&](std::string_view step, double) {
+    if (step == said || std::chrono::steady_clock::now() - started < progress_delay) return;
+    said = std::string(step);
+    std::cerr << title << ": " << step << std::endl;
+  });
 }
 
 }  // namespace qvl::app::host

@@ -179,7 +179,7 @@ int run_on_host(ApplicationRun& run, AnyHost& host, const std::function<void()>&
   closing();
   async_commands.finish(std::cerr);
   host.stop();
-  run_close_steps(run.state);
+  run_close_steps(run.state, &host);
   return status;
 }
 

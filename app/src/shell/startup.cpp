@@ -210,8 +210,8 @@ std::expected<void, std::string> setup_app(const commands::AppHandle& app, const
   return {};
 }
 
-void run_close_steps(AppState& state) {
-  backup::auto_backup_open_trees_at_exit(state);
+void run_close_steps(AppState& state, host::Host* host) {
+  backup::auto_backup_open_trees_at_exit(state, {}, host);
   for (const auto& label : state.windows.window_per_open_tree()) {
     WindowScope scope(label);
     TreeGuard tree = lock_window_tree(state.tree);

@@ -10,12 +10,16 @@ namespace qvl::app {
 
 std::string window_title(store::TreeDocument* tree) {
   if (tree == nullptr) return std::string(fallback_window_title);
-  auto name = store::read_tree_name(*tree);
-  std::string title = name ? *name : std::string("Family tree");
+  std::string title = tree_title_name(*tree);
   if (store::is_privatized(*tree)) title += " - Privatized";
   title += " \u2014 ";
   title += fallback_window_title;
   return title;
+}
+
+std::string tree_title_name(store::TreeDocument& tree) {
+  auto name = store::read_tree_name(tree);
+  return name ? *name : std::string("Family tree");
 }
 
 }  // namespace qvl::app

@@ -3,11 +3,16 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "qvl/app/backup/policy.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/window_records.hpp"
 #include "qvl/app/shell/window_scope.hpp"
 #include "qvl/app/shell/window_title.hpp"
+#include "qvl/store/db/tree_document.hpp"
 
 namespace qvl::app {
 
@@ -47,17 +52,69 @@ std::expected<void, std::string> open_empty_window(const commands::AppHandle& ap
 
 void emit_windows_changed(const commands::AppHandle& app) { app.host.emit_all("windows-changed", "null"); }
 
-void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults) {
+namespace {
+
+void back_up_window_tree(std::string_view label, AppState& state, const backup::BackupFaults& faults,
+                         const backup::BackupProgress& progress) {
   WindowScope scope(label);
   TreeGuard tree = lock_window_tree(state.tree);
   if (tree.poisoned() || !tree->has_value()) return;
-  backup::auto_backup_on_close(state, **tree, faults);
+  backup::auto_backup_on_close(state, **tree, faults, progress);
+}
+
+// A test's seam: QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS holds each write step of
+// a close backup that many milliseconds, so a test of a small tree sees what
+// the close of a large one shows.
+backup::BackupFaults close_backup_delay() {
+  const char* given = std::getenv("QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS");
+  const int delay = given ? std::atoi(given) : 0;
+  if (delay <= 0) return {};
+  return [delay](backup::BackupStep) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return std::error_code{};
+  };
+}
+
+// The step a backup phase is shown as.
+std::string_view backup_phase_text(backup::BackupPhase phase) {
+  using backup::BackupPhase;
+  switch (phase) {
+    case BackupPhase::CheckingTree: return "Checking the tree";
+    case BackupPhase::CopyingTree: return "Copying the tree";
+    case BackupPhase::Compressing: return "Compressing";
+    case BackupPhase::AddingMedia: return "Adding media files";
+    case BackupPhase::CheckingBackup: return "Checking the backup";
+    case BackupPhase::CheckingEarlierBackups: return "Checking earlier backups";
+  }
+  return {};
+}
+
+}  // namespace
+
+void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults,
+                             host::Host* host) {
+  const backup::BackupFaults& used = faults ? faults : close_backup_delay();
+  if (!host) {
+    back_up_window_tree(label, state, used, {});
+    return;
+  }
+  std::string name;
+  {
+    WindowScope scope(label);
+    TreeGuard tree = lock_window_tree(state.tree);
+    if (tree.poisoned() || !tree->has_value()) return;
+    name = tree_title_name(**tree);
+  }
+  host->run_showing_progress(fmt::format("Backing up \u201c{}\u201d", name), [&](const host::ProgressReport& report) {
+    back_up_window_tree(label, state, used,
+                        [&report](backup::BackupPhase phase, double done) { report(backup_phase_text(phase), done); });
+  });
 }
 
 void window_closed(const commands::AppHandle& app, std::string_view label) {
   AppState& state = app.state;
   if (state.windows.windows_sharing_tree(label).size() < 2) {
-    close_backup_for_window(label, state);
+    close_backup_for_window(label, state, {}, &app.host);
     WindowScope scope(label);
     TreeGuard tree = lock_window_tree(state.tree);
     // The window is gone whatever the checkpoint gives; a log left behind

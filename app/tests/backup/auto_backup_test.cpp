@@ -204,5 +204,56 @@ TEST_F(AutoBackupRuns, AnUncreatableFolderIsRecorded) {
       << *record.error;
 }
 
+// A run hears every phase once, in order, each with parts that never fall
+// and end at 1; the long ones (from a tree of some megabytes) with parts
+// between. The listing reads the earlier backup and the new one.
+TEST(AutoBackupProgress, EveryPhaseInOrderWithPartsThatNeverFall) {
+  TempDir dir;
+  const fs::path tree_path = dir / "Smith.qvl";
+  testing::write_file(dir / "media" / "a.jpg", std::string(300'000, 'a'));
+  testing::write_file(dir / "media" / "b.jpg", std::string(300'000, 'b'));
+  auto tree = testing::make_tree(tree_path, {"media/a.jpg", "media/b.jpg"});
+  testing::exec(tree,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                "INSERT INTO person (guid, display_name, sex, birth_display, birth_sort) SELECT 'p' || i, "
+                "'Person ' || i || ' van der Berg', 'F', '1 JAN ' || (1700 + i % 300), "
+                "printf('%04d-01-01', 1700 + i % 300) FROM n");
+  BackupPrefs prefs;
+  prefs.include_media = true;
+  ASSERT_TRUE(run_automatic_backup(tree, tree_path, prefs, "interval", march_15_2024_142501).ok);
+
+  std::vector<std::pair<BackupPhase, double>> heard;
+  auto record = run_automatic_backup(tree, tree_path, prefs, "interval", march_15_2024_142501 + 60, {},
+                                     [&](BackupPhase phase, double done) { heard.emplace_back(phase, done); });
+  ASSERT_TRUE(record.ok) << record.error.value_or("");
+
+  const std::vector<BackupPhase> order{BackupPhase::CheckingTree,   BackupPhase::CopyingTree,
+                                       BackupPhase::Compressing,    BackupPhase::AddingMedia,
+                                       BackupPhase::CheckingBackup, BackupPhase::CheckingEarlierBackups};
+  std::vector<BackupPhase> phases;
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    const auto [phase, done] = heard[i];
+    if (phases.empty() || phases.back() != phase) {
+      phases.push_back(phase);
+    } else {
+      EXPECT_GE(done, heard[i - 1].second) << "report " << i;
+    }
+    EXPECT_GE(done, 0.0);
+    EXPECT_LE(done, 1.0);
+    const bool last_of_phase = i + 1 == heard.size() || heard[i + 1].first != phase;
+    if (last_of_phase) {
+      EXPECT_EQ(done, 1.0) << "phase " << static_cast<int>(phase);
+    }
+  }
+  EXPECT_EQ(phases, order);
+  for (BackupPhase phase :
+       {BackupPhase::CheckingTree, BackupPhase::CopyingTree, BackupPhase::Compressing, BackupPhase::AddingMedia,
+        BackupPhase::CheckingBackup, BackupPhase::CheckingEarlierBackups}) {
+    EXPECT_TRUE(std::ranges::any_of(
+        heard, [&](const auto& report) { return report.first == phase && report.second > 0 && report.second < 1; }))
+        << "no part between 0 and 1 in phase " << static_cast<int>(phase);
+  }
+}
+
 }  // namespace
 }  // namespace qvl::app::backup

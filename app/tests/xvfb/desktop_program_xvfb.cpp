@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -423,6 +424,47 @@ class XConnection {
     XTestFakeKeyEvent(display_, control, 0, 0);
     XFlush(display_);
   }
+  //! Asks the window to close, as its frame's close button does.
+  void close(::Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", 0);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", 0));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, 0, NoEventMask, &event);
+    XFlush(display_);
+  }
+  //! Saves what the screen shows of the window as a binary PPM picture (the
+  //! screen's, as the toolkit may draw the window where its own pixels are
+  //! not kept); whether anything is drawn there (more than one colour).
+  bool save_picture(::Window window, const fs::path& file) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return false;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << image->width << ' ' << image->height << "\n255\n";
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        drawn = drawn || pixel != first;
+        out.put(static_cast<char>(pixel >> 16 & 0xff))
+            .put(static_cast<char>(pixel >> 8 & 0xff))
+            .put(static_cast<char>(pixel & 0xff));
+      }
+    }
+    XDestroyImage(image);
+    return drawn;
+  }
   explicit operator bool() const { return display_ != nullptr; }
 
  private:
@@ -702,6 +744,88 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutAWindow) {
     EXPECT_TRUE(program.output().starts_with(given.output)) << given.argument << ": " << program.output();
     EXPECT_EQ(program.errors(), given.errors) << given.argument;
     EXPECT_TRUE(x.shown_windows().empty()) << given.argument;
+  }
+}
+
+// A close backup that runs long (each write step held by the test's seam)
+// shows a window of the program with its progress while the main loop goes
+// on, whether the last window was closed or Ctrl+Q ended the program; the
+// window goes when the backup is made and the program ends with 0. A later
+// start during the close steps of Ctrl+Q waits, and is the program after.
+TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  const char* artefacts = std::getenv("QUORVEL_ARTIFACTS");
+  for (const bool by_ctrl_q : {false, true}) {
+    SCOPED_TRACE(by_ctrl_q ? "Ctrl+Q" : "the window's close button");
+    Home home;
+    const fs::path tree = home.tree("Family");
+    ProgramRun program(home, ProgramRun::Host::Native, {tree.string()}, true,
+                       {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
+    ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << program.errors();
+    const ::Window main = x.shown_windows().front().id;
+    if (by_ctrl_q)
+      x.type_control(main, XK_q);
+    else
+      x.close(main);
+    const auto progress = [&]() -> std::optional<XConnection::Shown> {
+      for (const auto& window : x.shown_windows())
+        if (x.title(window.id) == "Backing up \u201cSmith family\u201d") return window;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(wait_until([&] { return progress().has_value(); }, 20s)) << program.errors();
+    EXPECT_EQ(progress()->name, "org.quorvel.app");
+    EXPECT_EQ(progress()->res_class, "org.quorvel.app");
+    // Not yet made: only its partial file is there.
+    const auto made = [&] {
+      return std::ranges::any_of(backup::testing::folder_names(tree.parent_path() / "backups"),
+                                 [](const std::string& name) { return name.ends_with(".qvlb"); });
+    };
+    EXPECT_FALSE(made());
+    std::optional<ProgramRun> later;
+    const fs::path other = home.tree("Other");
+    if (by_ctrl_q) {
+      const fs::path shots = artefacts ? fs::path(artefacts) / "native" : home.dir / "shots";
+      // Drawn while the backup runs: the main loop goes on.
+      EXPECT_TRUE(wait_until(
+          [&] {
+            const auto shown = progress();
+            return shown && x.save_picture(shown->id, shots / "close-backup-progress.ppm");
+          },
+          10s));
+      later.emplace(home, ProgramRun::Host::Native, std::vector<std::string>{other.string()});
+    }
+    EXPECT_TRUE(wait_until([&] { return !progress().has_value(); }, 30s)) << program.errors();
+    EXPECT_EQ(program.exit_status(), 0) << program.errors();
+    EXPECT_TRUE(made()) << program.errors();
+    if (later) {
+      ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << later->errors();
+      x.type_control(x.shown_windows().front().id, XK_q);
+      EXPECT_EQ(later->exit_status(), 0) << later->errors();
+      EXPECT_TRUE(has_backup(other)) << later->errors();
+    }
+  }
+}
+
+// In the browser mode the page may be gone: a long close backup says each
+// of its phases on standard error once it has run half a second.
+TEST(CloseBackupProgress, TheBrowserModeSaysEachPhaseOfALongCloseBackup) {
+  Home home;
+  const fs::path tree = home.tree("Family");
+  ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()}, true,
+                     {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
+  ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+  program.send(SIGTERM);
+  EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  EXPECT_TRUE(has_backup(tree));
+  const std::string said = program.errors();
+  std::size_t at = 0;
+  for (const char* step : {"Copying the tree", "Compressing", "Checking the backup", "Checking earlier backups"}) {
+    const std::string line = std::string("Backing up \u201cSmith family\u201d: ") + step + "\n";
+    const std::size_t found = said.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << " in\n" << said;
+    if (found != std::string::npos) at = found + line.size();
   }
 }
 

@@ -473,7 +473,35 @@ void prepare_whole_file_read(TreeDocument& doc, const std::string& path, int kep
 
 }  // namespace
 
-std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
+ProgressTicks::ProgressTicks(TreeDocument& doc, std::function<void(std::uint64_t)> tick)
+    : doc_(doc), tick_(std::move(tick)) {
+  sqlite3_progress_handler(doc_.handle(), steps_per_tick, &ProgressTicks::on_tick, this);
+}
+
+ProgressTicks::~ProgressTicks() { sqlite3_progress_handler(doc_.handle(), 0, nullptr, nullptr); }
+
+// Never asks SQLite to stop: the work it watches always runs to its end.
+int ProgressTicks::on_tick(void* raw) {
+  auto& self = *static_cast<ProgressTicks*>(raw);
+  self.steps_ += steps_per_tick;
+  self.tick_(self.steps_);
+  return 0;
+}
+
+// The steps the integrity check takes per page of a tree: 504 to 517 on
+// imported trees from the 4,683 persons of a real one to 100,000. The
+// foreign-key check runs in one step and is silent.
+constexpr double check_steps_per_page = 510;
+
+std::expected<void, StoreError> check_integrity(TreeDocument& doc, const CheckProgress& progress) {
+  std::optional<ProgressTicks> ticks;
+  if (progress) {
+    const double pages =
+        static_cast<double>(std::max<std::int64_t>(1, query_count(doc, "PRAGMA page_count").value_or(1)));
+    ticks.emplace(doc, [&progress, expected = pages * check_steps_per_page](std::uint64_t steps) {
+      progress(std::min(0.99, static_cast<double>(steps) / expected));
+    });
+  }
   auto report = query_first_row(doc, "PRAGMA integrity_check", [](const Row& row) { return row.get_text(0); });
   if (!report) return std::unexpected(report.error());
   // A page the disk failed to give is no damage of the tree: the failure is
@@ -490,10 +518,12 @@ std::expected<void, StoreError> check_integrity(TreeDocument& doc) {
     return std::unexpected(
         StoreError::message(fmt::format("SQLite foreign key check failed: {} violations", *violations)));
   }
+  if (progress) progress(1.0);
   return {};
 }
 
-std::expected<void, StoreError> check_tree_file(const std::string& given, int kept_descriptor) {
+std::expected<void, StoreError> check_tree_file(const std::string& given, int kept_descriptor,
+                                                const CheckProgress& progress) {
   const std::string path = tree_file_name(given);
   // Asked before SQLite opens it: opening a FIFO would wait for a writer.
   if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -530,7 +560,7 @@ std::expected<void, StoreError> check_tree_file(const std::string& given, int ke
     if (!ours || !*ours) return std::unexpected(StoreError::message(newer_version_text(path, *version)));
   }
   prepare_whole_file_read(*doc, path, kept_descriptor);
-  return check_integrity(*doc);
+  return check_integrity(*doc, progress);
 }
 
 namespace {

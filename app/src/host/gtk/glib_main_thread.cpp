@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <utility>
 
 namespace qvl::app::host {
@@ -18,7 +19,7 @@ void GlibMainThread::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   if (quitting_) return;
   tasks_.push_back(std::move(task));
-  if (wake_source_ == 0) {
+  if (wake_source_ == 0 && !holding_) {
     // Safe from any thread; it wakes the loop.
     wake_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, &GlibMainThread::run_queued, this, nullptr);
   }
@@ -31,8 +32,10 @@ int GlibMainThread::run_queued(void* raw) {
   std::deque<std::function<void()>> batch;
   {
     std::lock_guard lock(self.mutex_);
-    batch.swap(self.tasks_);
     self.wake_source_ = 0;
+    // Queued before run_beside began: they wait until it has ended.
+    if (self.holding_) return G_SOURCE_REMOVE;
+    batch.swap(self.tasks_);
   }
   for (auto& task : batch) {
     if (self.quitting()) break;
@@ -47,6 +50,25 @@ void GlibMainThread::run() {
   while (!quitting()) g_main_context_iteration(nullptr, TRUE);
   std::lock_guard lock(mutex_);
   tasks_.clear();
+}
+
+void GlibMainThread::run_beside(const std::function<void()>& work) {
+  {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+  }
+  std::atomic<bool> done{false};
+  std::thread helper([&] {
+    work();
+    done = true;
+    g_main_context_wakeup(nullptr);
+  });
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  helper.join();
+  std::lock_guard lock(mutex_);
+  holding_ = false;
+  if (!tasks_.empty() && wake_source_ == 0 && !quitting_)
+    wake_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, &GlibMainThread::run_queued, this, nullptr);
 }
 
 void GlibMainThread::quit() {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "host/gtk/progress_window.hpp"
 #include "qvl/app/host/spawn.hpp"
 #include "qvl/app/host/timing_log.hpp"
 #include "qvl/json/writer.hpp"
@@ -289,7 +290,9 @@ class GtkHost::Glue {
       g_signal_connect(surface, "notify::state", G_CALLBACK(surface_state_changed), raw);
   }
 
-  // A later start of the program handed over its tree files, or none.
+  // A later start of the program handed over its tree files, or none. The
+  // program hears of it as of a window event, after the task that runs (a
+  // close backup shown beside the main loop, say).
   static void opened(GApplication*, GFile** files, gint count, const gchar*, gpointer raw) {
     auto& host = *static_cast<GtkHost*>(raw);
     std::vector<std::string> paths;
@@ -299,12 +302,26 @@ class GtkHost::Glue {
         g_free(path);
       }
     }
-    if (host.handlers_.handed_over) host.handlers_.handed_over(paths);
+    hand_over(host, std::move(paths));
   }
 
-  static void activated(GApplication*, gpointer raw) {
-    auto& host = *static_cast<GtkHost*>(raw);
-    if (host.handlers_.handed_over) host.handlers_.handed_over({});
+  static void activated(GApplication*, gpointer raw) { hand_over(*static_cast<GtkHost*>(raw), {}); }
+
+  static void hand_over(GtkHost& host, std::vector<std::string> paths) {
+    if (!host.handlers_.handed_over) return;
+    host.main_thread_.post([&host, paths = std::move(paths)] { host.handlers_.handed_over(paths); });
+  }
+
+  // Once the host has stopped, a later start is answered nothing: it waits
+  // until this program has gone, and is then the program. The close steps
+  // keep the main context running for their progress window, which would
+  // otherwise take the start's call and lose it.
+  static GDBusMessage* refuse_starts(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer path) {
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
+        g_strcmp0(g_dbus_message_get_path(message), static_cast<const char*>(path)) != 0)
+      return message;
+    g_object_unref(message);
+    return nullptr;
   }
 
   static void quit(GSimpleAction*, GVariant*, gpointer raw) { static_cast<GtkHost*>(raw)->main_thread_.quit(); }
@@ -529,6 +546,12 @@ void GtkHost::refuse_waiting_calls() { bridge_.stop(); }
 void GtkHost::stop() {
   if (stopped_) return;
   stopped_ = true;
+  if (GApplication* application = G_APPLICATION(application_);
+      application && g_application_get_is_registered(application) && !g_application_get_is_remote(application)) {
+    if (GDBusConnection* bus = g_application_get_dbus_connection(application))
+      (void)g_dbus_connection_add_filter(bus, &Glue::refuse_starts,
+                                         g_strdup(g_application_get_dbus_object_path(application)), g_free);
+  }
   bridge_.stop();
   std::vector<GtkWindow*> open;
   {
@@ -774,6 +797,22 @@ bool GtkHost::set_minimized(std::string_view label, bool minimized) {
       minimized ? gtk_window_minimize(window) : gtk_window_unminimize(window);
   });
   return true;
+}
+
+// The window is transient for one of the program's windows still open, if
+// any; the work's reports reach it from the work's own thread.
+void GtkHost::run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) {
+  if (!main_thread_.on_main_thread()) {
+    work([](std::string_view, double) {});
+    return;
+  }
+  GtkWindow* parent = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (!windows_.empty()) parent = windows_.begin()->second->window;
+  }
+  ProgressWindow shown(std::string(title), application_, parent);
+  main_thread_.run_beside([&] { work([&shown](std::string_view step, double done) { shown.report(step, done); }); });
 }
 
 // As the frame's close button: the window is destroyed, and the program

@@ -77,10 +77,11 @@ struct AutomaticBackupListing {
 //! tree identifier both lists are empty. A damaged archive carrying the
 //! tree's name is listed as unverified, so the user learns of it; pruning
 //! neither removes it nor warns about it again. Verified outcomes are cached
-//! per path and file digest for the process. Never fails.
+//! per path and file digest for the process. Never fails. `done`, when
+//! given, hears the part of the archives read and verified.
 AutomaticBackupListing list_automatic_backups(const std::filesystem::path& folder,
                                               const std::filesystem::path& tree_path,
-                                              const std::optional<std::string>& tree_id);
+                                              const std::optional<std::string>& tree_id, const PartProgress& done = {});
 
 //! What pruning removed and what it could not do.
 struct PruneResult {
@@ -90,14 +91,17 @@ struct PruneResult {
 
 //! Keeps the newest `keep` verified backups (at least 1) and `just_written`,
 //! removes the other verified ones; unverified ones are never removed.
+//! `done` hears the listing's progress.
 PruneResult prune_automatic_backups(const std::filesystem::path& folder, const std::filesystem::path& tree_path,
                                     const std::optional<std::string>& tree_id, std::uint64_t keep,
-                                    const std::filesystem::path& just_written);
+                                    const std::filesystem::path& just_written, const PartProgress& done = {});
 
 //! Runs one automatic backup for `reason` at time `now` and gives its
 //! record; every failure is in the record. The caller holds the tree's lock.
+//! `progress` hears every phase of the run, the listing of the earlier
+//! backups last.
 app_data::BackupRecord run_automatic_backup(store::TreeDocument& tree, const std::filesystem::path& tree_path,
                                             const BackupPrefs& prefs, std::string_view reason, std::uint64_t now,
-                                            const BackupFaults& faults = {});
+                                            const BackupFaults& faults = {}, const BackupProgress& progress = {});
 
 }  // namespace qvl::app::backup

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "qvl/app/backup/backup_progress.hpp"
 #include "qvl/app/backup/manifest.hpp"
 #include "qvl/store/schema/export_partial.hpp"
 
@@ -53,17 +54,18 @@ struct CreatedBackup {
 //! Writes a verified backup of the open tree (whose file is `tree_path`) to
 //! a temporary archive in `folder`. Fails with the text of the first failed
 //! step; nothing is then left behind. The tree is read, never changed.
-[[nodiscard]] std::expected<CreatedBackup, std::string> create_backup_archive(store::TreeDocument& tree,
-                                                                              const std::filesystem::path& tree_path,
-                                                                              bool include_media, bool auto_backup,
-                                                                              const std::filesystem::path& folder,
-                                                                              const BackupFaults& faults = {});
+//! `progress` hears the phases from CheckingTree to CheckingBackup.
+[[nodiscard]] std::expected<CreatedBackup, std::string> create_backup_archive(
+    store::TreeDocument& tree, const std::filesystem::path& tree_path, bool include_media, bool auto_backup,
+    const std::filesystem::path& folder, const BackupFaults& faults = {}, const BackupProgress& progress = {});
 
 //! Adds the file at `source` as a deflated entry `name` and gives its
 //! manifest entry: "cannot read {}: {}" when the file cannot be opened,
 //! "Backup failed while writing {}: {}" when the entry cannot be written.
+//! `read_part`, when given, hears the part of the file read so far.
 [[nodiscard]] std::expected<ManifestEntry, std::string> add_file_entry(zip::ZipWriter& writer, std::string_view name,
-                                                                       const std::filesystem::path& source);
+                                                                       const std::filesystem::path& source,
+                                                                       const PartProgress& read_part = {});
 
 //! How publishing a backup ended.
 struct PublishOutcome {

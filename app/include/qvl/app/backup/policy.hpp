@@ -22,6 +22,9 @@
 namespace qvl::store {
 class TreeDocument;
 }
+namespace qvl::app::host {
+class Host;
+}
 
 namespace qvl::app::backup {
 
@@ -53,18 +56,21 @@ std::optional<std::string> backup_due_reason(store::TreeDocument& tree, const Ba
 std::optional<app_data::BackupRecord> run_backup_tick(AppState& state, store::TreeDocument& tree,
                                                       const std::filesystem::path& tree_path, bool closing,
                                                       std::optional<std::string_view> forced_reason,
-                                                      const BackupFaults& faults = {});
+                                                      const BackupFaults& faults = {},
+                                                      const BackupProgress& progress = {});
 
 //! The backup of a tree that is being closed or replaced: a closing tick
 //! for the calling window's tree path. The caller holds the tree's lock and
 //! passes its open tree; the path lock is taken and released before the
 //! tick. Nothing happens when the path lock is poisoned or the slot holds
 //! no path. Every failure is swallowed; the outcome reaches only the
-//! backup status.
-void auto_backup_on_close(AppState& state, store::TreeDocument& tree, const BackupFaults& faults = {});
+//! backup status. `progress` hears the run, when one is due.
+void auto_backup_on_close(AppState& state, store::TreeDocument& tree, const BackupFaults& faults = {},
+                          const BackupProgress& progress = {});
 
 //! At process exit: the on-close backup of every open tree, one window per
-//! distinct tree, one tree after the other. Never fails.
-void auto_backup_open_trees_at_exit(AppState& state, const BackupFaults& faults = {});
+//! distinct tree, one tree after the other, each shown on `host` when given.
+//! Never fails.
+void auto_backup_open_trees_at_exit(AppState& state, const BackupFaults& faults = {}, host::Host* host = nullptr);
 
 }  // namespace qvl::app::backup

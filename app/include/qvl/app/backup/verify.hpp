@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "qvl/app/backup/backup_progress.hpp"
 #include "qvl/app/backup/manifest.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/zip/zip_reader.hpp"
@@ -52,7 +54,9 @@ std::unordered_map<std::string_view, std::size_t> entry_name_index(const zip::Zi
 //! Tests an open archive against its manifest (manifest present and at most
 //! 1 GiB, readable, format, version, one "tree.db", safe names, then every
 //! listed entry's presence, size, data and digest) and gives the manifest.
-[[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive);
+//! `read_part`, when given, hears the part of the listed bytes read so far.
+[[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_archive(zip::ZipArchive& archive,
+                                                                              const PartProgress& read_part = {});
 
 //! An `Io` failure becomes Unverifiable "cannot read the backup: {}"; every
 //! other ZIP failure Invalid with its display text.
@@ -75,13 +79,17 @@ BackupCheckError check_error_from_store(const store::StoreError& error);
 //! `folder`, tests its digest against the manifest and checks it as a tree
 //! document. Gives the staged file, held while the handle lives, which the
 //! caller removes with remove_staged_file; on failure nothing is left
-//! behind.
+//! behind. `done`, when given, hears the part done: the copy is the first
+//! half, the check the second.
 [[nodiscard]] std::expected<store::HeldPartial, BackupCheckError> stage_tree_copy(
-    zip::ZipArchive& archive, const std::vector<ManifestEntry>& entries, const std::filesystem::path& folder);
+    zip::ZipArchive& archive, const std::vector<ManifestEntry>& entries, const std::filesystem::path& folder,
+    const PartProgress& done = {});
 
 //! The deep verification of an open backup file: directory, archive and a
 //! staged tree copy in `temp_folder` (removed again). Consumes the file.
+//! `done`, when given, hears the part done: a third for the archive, two
+//! for the staged copy.
 [[nodiscard]] std::expected<Manifest, BackupCheckError> verify_backup_file(
-    zip::File file, const std::filesystem::path& temp_folder = system_temp_folder());
+    zip::File file, const std::filesystem::path& temp_folder = system_temp_folder(), const PartProgress& done = {});
 
 }  // namespace qvl::app::backup

@@ -29,6 +29,10 @@ class GlibMainThread {
   void quit();
   //! Whether `quit` has been called.
   bool quitting() const;
+  //! On the main thread: runs `work` on a thread of its own and, until it
+  //! has ended, the main context: the toolkit's events go on (windows are
+  //! drawn), the tasks handed in wait. Works beside the main loop or after it.
+  void run_beside(const std::function<void()>& work);
   //! Whether the calling thread is the main thread.
   bool on_main_thread() const { return std::this_thread::get_id() == owner_; }
 
@@ -41,6 +45,7 @@ class GlibMainThread {
   std::deque<std::function<void()>> tasks_;  //!< waiting tasks, oldest first
   unsigned wake_source_ = 0;                 //!< the idle callback that will run the tasks, if any
   bool quitting_ = false;                    //!< run is to return
+  bool holding_ = false;                     //!< run_beside runs: the tasks wait
 };
 
 }  // namespace qvl::app::host

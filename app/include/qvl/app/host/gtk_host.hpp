@@ -116,6 +116,9 @@ class GtkHost final : public NativeHost {
   [[nodiscard]] std::expected<void, std::string> open_url(std::string_view url) override;
   [[nodiscard]] std::expected<void, std::string> reveal_path(std::string_view path) override;
   DialogService& dialogs() override { return *dialogs_; }
+  //! On the main thread: runs `work` beside the main loop and shows its
+  //! progress window once it has run for `progress_delay`.
+  void run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) override;
 
  private:
   struct Window;

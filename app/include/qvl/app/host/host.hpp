@@ -8,7 +8,9 @@
 // on (an event to a window that has just gone) are swallowed by the host.
 #pragma once
 
+#include <chrono>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,14 @@ struct WindowFlags {
   bool maximized = false;  //!< it fills the screen
   bool minimized = false;  //!< it is iconified
 };
+
+//! Hears how far a long piece of work has come: the step it is in and the
+//! done part of that step, from 0 to 1. May be called from any thread.
+using ProgressReport = std::function<void(std::string_view step, double done)>;
+
+//! How long a piece of work runs before its progress is shown: work that
+//! ends sooner is never mentioned.
+inline constexpr std::chrono::milliseconds progress_delay{500};
 
 class Host {
  public:
@@ -77,6 +87,17 @@ class Host {
   //! The file, folder and message dialogs. Each dialog waits for the user,
   //! so only a blocking worker may show one.
   virtual DialogService& dialogs() = 0;
+  //! Runs `work` while the caller waits, and lets the user follow it once it
+  //! has run for `progress_delay`: the native host, called on its main
+  //! thread, keeps its windows drawn and shows a window titled `title` with
+  //! the step and a bar until the work ends, running no other task of the
+  //! main thread meanwhile (`work` then runs on a thread of its own); the
+  //! web host writes a line to standard error for each step. Elsewhere the
+  //! work just runs.
+  virtual void run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) {
+    (void)title;
+    work([](std::string_view, double) {});
+  }
 };
 
 }  // namespace qvl::app::host

@@ -151,6 +151,10 @@ class WebHost final : public Host {
   [[nodiscard]] std::expected<void, std::string> open_url(std::string_view url) override;
   [[nodiscard]] std::expected<void, std::string> reveal_path(std::string_view path) override;
   DialogService& dialogs() override { return *dialogs_; }
+  //! Writes "{title}: {step}" to standard error for each step the work
+  //! reports once it has run for `progress_delay`: the page that closed may
+  //! be gone, the terminal that started the program is not.
+  void run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) override;
 
  private:
   class Routes;

@@ -70,7 +70,8 @@ std::string not_a_tree_text(std::string_view path);
 [[nodiscard]] std::expected<void, std::string> setup_app(const commands::AppHandle& app, const StartupInputs& inputs);
 
 //! The close steps when the process ends: the automatic backup on close of
-//! every open tree, then a checkpoint of each one's write-ahead log.
-void run_close_steps(AppState& state);
+//! every open tree, then a checkpoint of each one's write-ahead log. With
+//! `host` each backup is shown there.
+void run_close_steps(AppState& state, host::Host* host = nullptr);
 
 }  // namespace qvl::app

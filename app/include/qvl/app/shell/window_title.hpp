@@ -15,4 +15,8 @@ namespace qvl::app {
 //! be read. The caller holds the tree's lock.
 std::string window_title(store::TreeDocument* tree);
 
+//! The tree's name as its window title shows it: "Untitled Tree" when it has
+//! none, "Family tree" when it cannot be read. The caller holds its lock.
+std::string tree_title_name(store::TreeDocument& tree);
+
 }  // namespace qvl::app

@@ -10,6 +10,7 @@
 
 #include "qvl/app/backup/create.hpp"
 #include "qvl/app/commands/frame.hpp"
+#include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
 
 namespace qvl::app {
@@ -32,7 +33,10 @@ void emit_windows_changed(const commands::AppHandle& app);
 //! Makes `label` the calling window, holds its tree and, when a tree is
 //! open, runs the on-close backup for it while holding it. Does nothing
 //! when the tree lock is poisoned. `faults` reaches the backup run (tests).
-void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults = {});
+//! With `host` the run is shown there ("Backing up “{tree name}”", each
+//! phase a step) and may run on a thread of the host's.
+void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults = {},
+                             host::Host* host = nullptr);
 
 //! A window was destroyed (or failed to open): when no other window shows
 //! its tree, the tree is backed up on close, checkpointed and closed; the

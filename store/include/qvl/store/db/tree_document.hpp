@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -238,6 +239,36 @@ std::string newer_version_text(std::string_view path, std::int64_t version);
 //! The path always names a file, ":memory:" one in the current folder.
 [[nodiscard]] std::expected<TreeDocument, StoreError> create_tree(const std::string& path, std::string_view tree_name);
 
+// How far a long statement has come, as SQLite can tell it: its progress
+// handler, called between virtual-machine steps of the connection's
+// statements. A statement that stays long in one step (the b-tree walk
+// that starts the integrity check) is silent until it leaves it.
+//! The virtual-machine steps between two ticks: few enough to tick many
+//! times a second, many enough that a tick costs nothing measurable.
+inline constexpr int steps_per_tick = 100'000;
+
+//! While it lives, `tick` hears the steps run so far on `doc` every
+//! `steps_per_tick` steps, on the thread that runs them; the handler is
+//! removed again when it goes. A connection has one progress handler, so
+//! only one of these lives at a time on a connection.
+class ProgressTicks {
+ public:
+  ProgressTicks(TreeDocument& doc, std::function<void(std::uint64_t steps)> tick);
+  ~ProgressTicks();
+  ProgressTicks(const ProgressTicks&) = delete;
+  ProgressTicks& operator=(const ProgressTicks&) = delete;
+
+ private:
+  static int on_tick(void* self);
+
+  TreeDocument& doc_;
+  std::function<void(std::uint64_t)> tick_;
+  std::uint64_t steps_ = 0;
+};
+
+//! Hears how much of a long check is done, from 0 to 1.
+using CheckProgress = std::function<void(double done)>;
+
 //! Decides whether `path` may be opened as a tree: a regular file ("'{}' is
 //! a folder, not a file", "cannot open '{}': not a regular file"), the
 //! magic, the schema version, integrity and foreign keys. Gives the reason
@@ -245,7 +276,9 @@ std::string newer_version_text(std::string_view path, std::int64_t version);
 //! journal left beside the file is first recovered as the read-write open
 //! would recover it. ":memory:" names a file, as in create_tree. With
 //! `kept_descriptor` (as OpenOptions's) the file is read ahead of the check.
-[[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path, int kept_descriptor = -1);
+//! `progress` hears the integrity check's progress (check_integrity).
+[[nodiscard]] std::expected<void, StoreError> check_tree_file(const std::string& path, int kept_descriptor = -1,
+                                                              const CheckProgress& progress = {});
 
 //! True when the file's application_id is the current or the earlier magic.
 [[nodiscard]] std::expected<bool, StoreError> read_application_id(const std::string& path);
@@ -255,8 +288,10 @@ std::string newer_version_text(std::string_view path, std::int64_t version);
 
 //! Runs integrity_check ("SQLite integrity check failed: {}" with the first
 //! report line) and the foreign-key check ("SQLite foreign key check failed:
-//! {} violations") on an open connection.
-[[nodiscard]] std::expected<void, StoreError> check_integrity(TreeDocument& doc);
+//! {} violations") on an open connection. `progress`, when given, hears the
+//! done part of the checks (0 to 1, never falling), estimated from the steps
+//! run against the steps a tree of that many pages takes, and 1 at the end.
+[[nodiscard]] std::expected<void, StoreError> check_integrity(TreeDocument& doc, const CheckProgress& progress = {});
 
 //! check_tree_file, open_connection, touch_metadata: the way a tree is opened.
 //! A file that cannot be written, or that lies in a folder that cannot, is
