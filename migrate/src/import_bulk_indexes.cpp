@@ -63,7 +63,6 @@ std::expected<BulkIndexes, std::string> BulkIndexes::set_aside(store::TreeDocume
   auto held = store::query_integer(doc, tables_hold_rows, {}, store::StatementSource::Plain);
   if (!held) return std::unexpected(held.error().text());
   if (*held != 0) return aside;
-  aside.new_tree_ = true;
   std::string names;
   add_names(names, unread_indexes);
   add_names(names, full_text_triggers);

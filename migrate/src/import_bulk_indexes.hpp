@@ -40,13 +40,9 @@ class BulkIndexes {
   //! SQLite's text.
   [[nodiscard]] std::expected<void, std::string> restore(store::TreeDocument& doc);
 
-  //! Whether `set_aside` found a new tree (and set its indexes aside).
-  [[nodiscard]] bool is_new_tree() const { return new_tree_; }
-
  private:
   std::vector<std::string> statements_;  //!< the dropped objects' own CREATE statements, in schema order
   bool full_text_ = false;               //!< whether the full-text triggers were among them
-  bool new_tree_ = false;                //!< whether the tree was new
 };
 
 }  // namespace qvl::migrate::detail

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "import_default_details.hpp"
 #include "import_family_rows.hpp"
 #include "qvl/base/expected_try.hpp"
 #include "qvl/core/record_codes.hpp"
@@ -138,7 +137,6 @@ struct ImportContext {
   std::vector<std::pair<std::int64_t, std::string>> pointer_facts;  //!< fact id, pointer value
   std::vector<std::string> pointer_detail_names;  //!< kept details of the pass whose text may hold a pointer
   PendingDetails pending;                         //!< rows of plain records not yet written
-  HeldDefaultDetails default_details;             //!< a new tree's empty kept details, written last
   FamilyRows family_rows;                         //!< the families phase's couples and links
   std::optional<KnownChildLinks> made_links;      //!< the links the families phase made, when it kept them
   std::vector<PersonLinks> person_links;          //!< of each person, in file order, once the persons phase wrote it

@@ -83,7 +83,7 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
                                                               const GroupedRecords& grouped,
                                                               const std::string& base_folder, OutsideMedia outside,
                                                               IndexBuild build) {
-  ImportContext context{doc, document, grouped, base_folder, outside, {}, {}, {}, 0,  {}, {}, {}, {}, {}, {},
+  ImportContext context{doc, document, grouped, base_folder, outside, {}, {}, {}, 0,  {}, {}, {}, {}, {},
                         {},  {},       {},      {},          {},      {}, {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& object : document.media)
     if (object.id && !object.id->empty()) context.media_objects.emplace(*object.id, &object);
@@ -118,15 +118,12 @@ std::expected<ImportTally, std::string> import_gedcom_records(store::TreeDocumen
   // reads; they are made once those rows are in, the change-log rows held
   // back until then among them.
   QVL_TRY(aside, BulkIndexes::set_aside(doc, build));
-  if (aside.is_new_tree()) context.default_details.start();
   // Every phase writes change-log rows; held back, they cost a statement
   // per group instead of one each. Nothing in the pass reads the log.
   store::ChangeLogHold held_log(doc);
   QVL_CHECK(detail::import_sources_phase(context));
   QVL_CHECK(detail::import_persons_phase(context));
   QVL_CHECK(detail::import_families_phase(context));
-  // The phases after these read kept details.
-  QVL_CHECK(context.default_details.write(doc));
   held_log.write_held();
   QVL_CHECK(aside.restore(doc));
   QVL_CHECK(detail::import_spouse_orders(context));

@@ -148,32 +148,24 @@ Outcome store_gedcom_extras(ImportContext& context, core::TargetKind entity, std
   static const std::string nothing_kept_text = extras_to_json_text(nothing_kept);
   const bool kept = !(extras == nothing_kept);
   const std::string_view entity_text = core::target_kind_text(entity);
-  // Details that differ only in what the text leaves out write the same
-  // text as empty ones.
-  std::string kept_text = kept ? extras_to_json_text(extras) : std::string();
-  if ((!kept || kept_text == nothing_kept_text) && context.default_details.holds(entity)) {
-    context.default_details.add(entity, id);
-  } else {
-    // Held back, the name and text go straight into the held row.
-    store::SettingWrite written;
-    store::SettingWrite& setting = context.pending.active ? next_held_setting(context.pending) : written;
-    setting.name.assign("gedcom-extra:").append(entity_text).append(":").append(std::to_string(id));
-    if (kept)
-      setting.value = std::move(kept_text);
-    else
-      setting.value = nothing_kept_text;
-    const std::string& text = *setting.value;
-    // The closing phases rewrite the pointers inside these texts; a pointer
-    // is a JSON string beginning with "@", so only such texts are remembered.
-    if (kept && holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(setting.name);
-    if (!context.pending.active)
-      QVL_CHECK_AS(store::upsert_setting(context.doc, setting.name, text), store::format_store_error);
-  }
+  // Held back, the name and text go straight into the held row.
+  store::SettingWrite written;
+  store::SettingWrite& setting = context.pending.active ? next_held_setting(context.pending) : written;
+  setting.name.assign("gedcom-extra:").append(entity_text).append(":").append(std::to_string(id));
+  if (kept)
+    setting.value = extras_to_json_text(extras);
+  else
+    setting.value = nothing_kept_text;
+  const std::string& text = *setting.value;
+  // The closing phases rewrite the pointers inside these texts; a pointer is
+  // a JSON string beginning with "@", so only such texts are remembered.
+  if (kept && holds_string_starting_with_at(text)) context.pointer_detail_names.push_back(setting.name);
   if (context.pending.active) {
     // Only plain records are held back: no web links, no record note.
     if (entity == core::TargetKind::Citation) context.pending.citation_note_private.push_back(extras.note_private);
     return {};
   }
+  QVL_CHECK_AS(store::upsert_setting(context.doc, setting.name, text), store::format_store_error);
   std::int64_t order = 0;
   for (const auto& link : extras.web_links) {
     QVL_CHECK_AS(

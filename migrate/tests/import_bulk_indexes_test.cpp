@@ -10,7 +10,6 @@
 #include "import_transaction.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
-#include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 #include "qvl/store/db/row_list.hpp"
 #include "qvl/store/db/tree_document.hpp"
@@ -64,20 +63,6 @@ std::vector<std::string> full_text_terms(store::TreeDocument& doc) {
                "ORDER BY term, doc, col, offset");
 }
 
-// The names of the persons', facts' and citations' kept details that keep
-// nothing, in the order `order` (a column of setting) gives.
-std::vector<std::string> empty_kept_details(store::TreeDocument& doc, const std::string& order) {
-  auto names = store::collect_rows<std::string>(
-      doc,
-      "SELECT name FROM setting WHERE value = ?1 AND (name GLOB 'gedcom-extra:person:*' OR "
-      "name GLOB 'gedcom-extra:fact:*' OR name GLOB 'gedcom-extra:citation:*') ORDER BY " +
-          order,
-      {extras_to_json_text(gedcom::ExchangeExtras{})}, [](const store::Row& row) { return row.get_text(0); },
-      store::StatementSource::Plain);
-  EXPECT_TRUE(names.has_value());
-  return names.value_or(std::vector<std::string>{});
-}
-
 std::vector<std::string> schema_rows(store::TreeDocument& doc) {
   return texts(doc, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
 }
@@ -109,15 +94,7 @@ TEST(ImportBulkIndexes, ANewTreeComesOutAsOneWrittenRowByRow) {
     EXPECT_EQ(texts(row_by_row, "SELECT name FROM sqlite_master ORDER BY rowid"), fresh_order);
     // Every row alike but for the clock; the full-text index's own tables
     // are laid out otherwise, but it finds the same persons by the same terms.
-    // The settings are compared by name: a new tree's empty kept details go
-    // in last, in the order of their names, so their rowids differ — nothing
-    // reads those (the table has no INTEGER PRIMARY KEY), and the VACUUM INTO
-    // that publishes a new tree may renumber them anyway.
-    EXPECT_EQ(testing::tree_rows_dump(after_rows, "person_fts", "setting"),
-              testing::tree_rows_dump(row_by_row, "person_fts", "setting"));
-    // Those of persons, facts and citations went in in their names' order.
-    EXPECT_EQ(empty_kept_details(after_rows, "rowid"), empty_kept_details(after_rows, "name"));
-    EXPECT_EQ(empty_kept_details(after_rows, "name"), empty_kept_details(row_by_row, "name"));
+    EXPECT_EQ(testing::tree_rows_dump(after_rows, "person_fts"), testing::tree_rows_dump(row_by_row, "person_fts"));
     const std::vector<std::string> terms = full_text_terms(row_by_row);
     EXPECT_EQ(full_text_terms(after_rows), terms);
     EXPECT_EQ(

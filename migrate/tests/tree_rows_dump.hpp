@@ -60,11 +60,9 @@ inline std::string without_clock_and_random_ids(const std::string& text) {
 
 //! Every table in rowid order with its rowids, without the clock stamps and
 //! with the random identifiers numbered by first appearance, the tables
-//! whose names begin with `left_out` (when given) left out; the table
-//! `by_name` (when given) is listed by its `name` column instead, without
-//! rowids. The full-text index is checked against its table.
-inline std::string tree_rows_dump(store::TreeDocument& doc, std::string_view left_out = {},
-                                  std::string_view by_name = {}) {
+//! whose names begin with `left_out` (when given) left out; the full-text
+//! index is checked against its table.
+inline std::string tree_rows_dump(store::TreeDocument& doc, std::string_view left_out = {}) {
   auto tables = store::collect_rows<std::string>(doc,
                                                  "SELECT name FROM sqlite_master WHERE type='table' AND sql NOT LIKE "
                                                  "'CREATE VIRTUAL%' AND sql NOT LIKE '%WITHOUT ROWID%' ORDER BY name",
@@ -73,15 +71,6 @@ inline std::string tree_rows_dump(store::TreeDocument& doc, std::string_view lef
   std::string out;
   for (const std::string& table : *tables) {
     if (!left_out.empty() && table.starts_with(left_out)) continue;
-    if (table == by_name) {
-      auto objects = store::rows_as_json(doc, table, "1 ORDER BY name", {});
-      if (!objects) {
-        ADD_FAILURE() << table << ": " << objects.error().text();
-        continue;
-      }
-      for (const store::RowObject& row : *objects) out += table + " " + row.dump() + "\n";
-      continue;
-    }
     auto rows =
         store::collect_rows<std::string>(doc, "SELECT rowid FROM \"" + table + "\" ORDER BY rowid", {},
                                          [](const store::Row& row) -> std::expected<std::string, store::StoreError> {
