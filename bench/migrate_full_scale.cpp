@@ -26,16 +26,20 @@
 // (4,683 persons, mostly undated marriages, shared and inline notes,
 // sources, 2,600 places): its import and both exports beside the bare
 // inserts of every row the import wrote and the export's bare reads, in
-// the same run.
+// the same run; with QVL_BENCH_GRAMPS naming the Gramps program, the same
+// file imported by Gramps in each run beside it, paired.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +50,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qvl/gedcom/document.hpp"
@@ -726,6 +731,41 @@ std::int64_t insert_rows(store::TreeDocument& doc, const std::vector<TableRows>&
   return written;
 }
 
+// Gramps' own command-line import of `file` into a new family tree, with
+// its settings and trees in `home` (never the user's): the milliseconds it
+// took, or none when it could not be started or failed. Its output goes to
+// /dev/null; without a display it stays on the command line.
+std::optional<double> gramps_import_ms(const char* gramps, const std::filesystem::path& home,
+                                       const std::filesystem::path& file) {
+  const std::string home_entry = "HOME=" + home.string();
+  std::vector<char*> env;
+  for (char** entry = ::environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("HOME=") && !text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY="))
+      env.push_back(*entry);
+  }
+  env.push_back(const_cast<char*>(home_entry.c_str()));
+  env.push_back(nullptr);
+  std::string program = gramps, create = "-C", tree = "bench", import = "-i", path = file.string(), quiet = "-q",
+              yes = "-y";
+  std::array<char*, 8> argv{program.data(), create.data(), tree.data(), import.data(),
+                            path.data(),    quiet.data(),  yes.data(),  nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = ::posix_spawnp(&child, gramps, &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 double median_of(std::vector<double> values) {
   std::ranges::sort(values);
   return values.empty() ? 0 : values[values.size() / 2];
@@ -738,13 +778,17 @@ double median_of(std::vector<double> values) {
 // export's floor of bare reads written to a file (`floor_export_ms`, once
 // for each export). The floor follows each run of the import, so a busy
 // machine weighs on both alike; each figure is the median of the runs.
+// With QVL_BENCH_GRAMPS, Gramps imports the same file after each run
+// (`gramps_import_ms`), and `gramps_ratio` is its median over ours.
 void BM_RealShapeImportAndExports(benchmark::State& state) {
   constexpr int persons = 4683;
   Folder input;
   const auto file = input.path() / "real-shape.ged";
   write_real_shape_file(file);
   std::vector<TableRows> rows;
-  std::vector<double> import_ms, export70_ms, export551_ms, floor_insert_ms, floor_export_ms, total_ms, floor_ms;
+  const char* gramps = std::getenv("QVL_BENCH_GRAMPS");
+  std::vector<double> import_ms, export70_ms, export551_ms, floor_insert_ms, floor_export_ms, total_ms, floor_ms,
+      peer_ms;
   std::int64_t floor_rows = 0;
   auto ms_since = [](auto start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -780,6 +824,14 @@ void BM_RealShapeImportAndExports(benchmark::State& state) {
     total_ms.push_back(import_ms.back() + export70_ms.back() + export551_ms.back());
     floor_ms.push_back(floor_insert_ms.back() + 2 * floor_export_ms.back());
     state.SetIterationTime(total_ms.back() / 1000.0);
+    if (gramps) {
+      const auto peer = gramps_import_ms(gramps, run.path(), file);
+      if (!peer) {
+        state.SkipWithError("Gramps did not import the file");
+        return;
+      }
+      peer_ms.push_back(*peer);
+    }
   }
   state.counters["import_ms"] = median_of(import_ms);
   state.counters["export70_ms"] = median_of(export70_ms);
@@ -789,6 +841,10 @@ void BM_RealShapeImportAndExports(benchmark::State& state) {
   state.counters["import_ratio"] = median_of(import_ms) / median_of(floor_insert_ms);
   state.counters["total_ratio"] = median_of(total_ms) / median_of(floor_ms);
   state.counters["floor_rows"] = static_cast<double>(floor_rows);
+  if (gramps) {
+    state.counters["gramps_import_ms"] = median_of(peer_ms);
+    state.counters["gramps_ratio"] = median_of(peer_ms) / median_of(total_ms);
+  }
   state.counters["file_mib"] = file_mib(file);
 }
 BENCHMARK(BM_RealShapeImportAndExports)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
