@@ -64,9 +64,9 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await page.waitForFunction(() => window.__typedKeys.focused !== null);
         const field = dialog.getByRole("textbox").first();
         await screenshot(page, `typed-keys/${ui}-1-add-person`);
-        assert.equal(await field.inputValue(), `${given} Typewell`, `the focus is on ${await focusName(page)}`);
         const { pressed, focused } = await page.evaluate(() => window.__typedKeys);
         measure(t, `${ui}: Add Person, the command to its focused name field`, Math.round(focused - pressed), "ms");
+        assert.equal(await field.inputValue(), `${given} Typewell`, `the focus is on ${await focusName(page)}`);
         await page.keyboard.press("Enter");
         await dialog.waitFor({ state: "detached" });
       });
@@ -124,6 +124,7 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
           assert.ok(tries < 100, "the baptism's date is saved");
           await new Promise((resolve) => setTimeout(resolve, 100));
         }
+        assert.equal((await baptism()).place ?? "", "", "the date's save stores no half-typed place");
         await page.waitForFunction(() => [...document.querySelectorAll("body *:not(input)")].some((element) => element.childElementCount === 0 && element.textContent.includes("12 Feb 1850")));
         await screenshot(page, `typed-keys/${ui}-2-place`);
         assert.equal(await place.inputValue(), "Lond");
