@@ -2,8 +2,9 @@
 // breadcrumb, the menus, the history buttons, the search button and the
 // theme menu. It also owns Ctrl+K (⌘K), which opens the command palette
 // while no other dialog is open.
-import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
+import { Suspense, useEffect, useRef, type ReactNode } from "react";
 import { Icon } from "../kit/Icon";
+import { lazyScreen } from "../kit/lazyScreen";
 import { MenuButton, type MenuButtonItem } from "../kit/MenuButton";
 import type { Menu, ShellCommands } from "../menus/menuModel";
 import type { Platform } from "../kit/platform";
@@ -12,7 +13,7 @@ import { THEMES } from "../theme/themes";
 import { breadcrumbFor, DESTINATIONS, destinationOf, destinationTitle } from "./destinations";
 import "./chrome.css";
 
-const CommandPalette = lazy(() => import("./CommandPalette").then((module) => ({ default: module.CommandPalette })));
+const CommandPalette = lazyScreen(() => import("./CommandPalette").then((module) => module.CommandPalette));
 
 export interface ModernTopBarProps {
   workspace: string;

@@ -27,6 +27,8 @@ export interface EntryFieldProps {
   onCommit?: (text: string) => void;
   onCancel?: () => void;
   onFocus?: () => void;
+  /** The focus has left the field; its commit may still wait for the check. */
+  onBlur?: () => void;
   placeholder?: string;
   ariaLabel?: string;
   required?: boolean;
@@ -102,7 +104,10 @@ export function DateField(props: DateFieldProps) {
             entry.stop();
             onChange(event.target.value);
           }}
-          onBlur={(event) => void check(event.target.value)}
+          onBlur={(event) => {
+            props.onBlur?.();
+            void check(event.target.value);
+          }}
           onKeyDown={(event) => {
             if (event.key === "Enter" && onCommit) {
               event.preventDefault();

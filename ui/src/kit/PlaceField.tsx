@@ -170,6 +170,7 @@ export function PlaceField(props: PlaceFieldProps) {
             onChange(event.target.value);
           }}
           onBlur={() => {
+            props.onBlur?.();
             clearTimeout(blurTimer.current);
             // Late enough for a click on a suggestion to land first.
             blurTimer.current = setTimeout(() => {

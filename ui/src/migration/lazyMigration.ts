@@ -1,8 +1,9 @@
 // The Migration workspace and the calculators as the shell mounts them:
-// loaded only when first shown, so the first page load stays small. Render
-// them inside a <Suspense> boundary.
+// left out of the first page load (the dialogs' code is fetched once
+// the page is idle). Render them inside a <Suspense> boundary.
 import { lazy } from "react";
+import { lazyScreen } from "../kit/lazyScreen";
 
 export const MigrationWorkspaceLazy = lazy(() => import("./MigrationWorkspace"));
-export const CalculatorDialogLazy = lazy(() => import("./CalculatorDialog"));
-export const FileWorkflowDialogLazy = lazy(() => import("./FileWorkflowDialog"));
+export const CalculatorDialogLazy = lazyScreen(() => import("./CalculatorDialog").then((module) => module.default));
+export const FileWorkflowDialogLazy = lazyScreen(() => import("./FileWorkflowDialog").then((module) => module.default));

@@ -34,6 +34,7 @@ import { detectPlatform } from "../kit/platform";
 import { useNativeMenu } from "../menus/useNativeMenu";
 import { runMenuCommand, useShortcuts } from "../menus/useShortcuts";
 import { formatDate } from "../kit/dates";
+import { preloadScreens } from "../kit/lazyScreen";
 import { usePreferencesVersion } from "../prefs/hooks";
 import { clearTreePreferences, getPreference, loadTreePreferences, loadUserPreferences } from "../prefs/store";
 import { ErrorBanner } from "../kit/ErrorBanner";
@@ -294,6 +295,9 @@ export function AppRoot() {
       clearTreePreferences();
     }
   };
+
+  // The dialogs' code comes while the page is idle, so each opens at once with its command.
+  useEffect(() => preloadScreens(), []);
 
   const switchedRef = useRef(treeSwitched);
   switchedRef.current = treeSwitched;

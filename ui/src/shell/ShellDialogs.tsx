@@ -6,7 +6,6 @@
 import { Suspense } from "react";
 import type { TreeInfo } from "../api/windowTree";
 import {
-  AddPersonScreen,
   DuplicatesScreen,
   EditSelectedRecordScreen,
   FindIndividualScreen,
@@ -22,6 +21,8 @@ import {
   TreeBrowserScreen,
 } from "../chrome/screens";
 import { SearchDialog } from "../dialogs/SearchDialog";
+// Drawn with its command, not fetched: it is the dialog typed into most, often as the first thing.
+import { AddRelativeDialog } from "../editors/relatives/AddRelativeDialog";
 import { TreeFileDialog, type TreeFileMode } from "../dialogs/TreeFileDialog";
 import { formatDate } from "../kit/dates";
 import { Dialog } from "../kit/Dialog";
@@ -162,7 +163,7 @@ export function ShellDialogs({
           />
         )}
         {dialog?.kind === "add-person" && (
-          <AddPersonScreen
+          <AddRelativeDialog
             role="unrelated"
             person={null}
             onClose={onClose}

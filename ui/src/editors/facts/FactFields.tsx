@@ -37,6 +37,7 @@ export function FactFields({ label, editor, layout, subject, disabled }: FactFie
         value={editor.values.date}
         disabled={disabled}
         onFocus={() => editor.focus("date")}
+        onBlur={() => editor.leave("date")}
         onChange={(text) => editor.set("date", text)}
         onCommit={(text) => editor.commit("date", text)}
         onCancel={() => editor.cancel("date")}
@@ -49,6 +50,7 @@ export function FactFields({ label, editor, layout, subject, disabled }: FactFie
         value={editor.values.place}
         disabled={disabled}
         onFocus={() => editor.focus("place")}
+        onBlur={() => editor.leave("place")}
         onChange={(text) => editor.set("place", text)}
         onCommit={(text) => editor.commit("place", text)}
         onCancel={() => editor.cancel("place")}
@@ -64,7 +66,10 @@ export function FactFields({ label, editor, layout, subject, disabled }: FactFie
           disabled={disabled}
           onFocus={() => editor.focus("description")}
           onChange={(event) => editor.set("description", event.target.value)}
-          onBlur={(event) => editor.commit("description", event.target.value)}
+          onBlur={(event) => {
+            editor.leave("description");
+            editor.commit("description", event.target.value);
+          }}
           onKeyDown={(event) => {
             if (event.key === "Enter") {
               event.preventDefault();

@@ -43,6 +43,7 @@ export interface FactFieldEditor {
   commit: (field: FactField, value?: string) => void;
   cancel: (field: FactField) => void;
   focus: (field: FactField) => void;
+  leave: (field: FactField) => void;
   error: string | null;
   busy: boolean;
   pending: PendingWarnings | null;
@@ -77,6 +78,9 @@ export function useFactFieldEditor(options: FactFieldEditorOptions): FactFieldEd
   const saved = useRef<FactValues>(storedValues(options.fact));
   const factRef = useRef<EditedFact | null>(options.fact);
   const focused = useRef<FactField | null>(null);
+  // The field typed in and not yet committed, while it has the focus
+  // (`focused` lasts until the commit, which can wait for a check).
+  const typing = useRef<FactField | null>(null);
   const queue = useRef<Promise<void>>(Promise.resolve());
   const alive = useRef(true);
   const answer = useRef<((saveAnyway: boolean) => void) | null>(null);
@@ -122,7 +126,10 @@ export function useFactFieldEditor(options: FactFieldEditorOptions): FactFieldEd
   const runSave = async () => {
     if (!alive.current) return;
     const current = latest.current;
-    const now = valuesRef.current;
+    // The field still being typed in is saved by its own commit: a save of
+    // another field keeps its stored text, so no half-typed place is stored.
+    const field = typing.current;
+    const now = field ? { ...valuesRef.current, [field]: saved.current[field] } : valuesRef.current;
     const { warnFor } = current;
     const date = now.date.trim();
     if (warnFor && date !== "" && date !== saved.current.date.trim()) {
@@ -184,19 +191,27 @@ export function useFactFieldEditor(options: FactFieldEditorOptions): FactFieldEd
   return {
     tag: options.tag,
     values,
-    set: (field, value) => update({ ...valuesRef.current, [field]: value }),
+    set: (field, value) => {
+      typing.current = field;
+      update({ ...valuesRef.current, [field]: value });
+    },
     commit: (field, value) => {
       if (focused.current === field) focused.current = null;
+      if (typing.current === field) typing.current = null;
       const text = value ?? valuesRef.current[field];
       update({ ...valuesRef.current, [field]: field === "description" ? text.trim() : text });
       enqueue();
     },
     cancel: (field) => {
       if (focused.current === field) focused.current = null;
+      if (typing.current === field) typing.current = null;
       update({ ...valuesRef.current, [field]: saved.current[field] });
     },
     focus: (field) => {
       focused.current = field;
+    },
+    leave: (field) => {
+      if (typing.current === field) typing.current = null;
     },
     error,
     busy,

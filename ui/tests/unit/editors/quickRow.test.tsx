@@ -2,8 +2,8 @@
 // each commit sends, the genealogy warning question, and failures shown
 // unchanged.
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { deferred, installFakeBackend, uninstallFakeBackend, type FakeHandler } from "../../../src/api/fakeBackend";
 import { QuickRow } from "../../../src/editors/facts/QuickRow";
 import type { EditedFact, EditedPerson } from "../../../src/editors/person/editedPerson";
 
@@ -62,6 +62,24 @@ describe("a quick row", () => {
     commit("Birth place", "");
     await waitFor(() => expect(backend.callsOf("delete_fact")).toEqual([{ id: 9 }]));
     expect(backend.callsOf("update_fact")).toHaveLength(1);
+  });
+
+  it("saves a date checked while the place is being typed without the half-typed place, which its own commit saves", async () => {
+    const dateChecked = deferred<unknown>();
+    const backend = installFakeBackend({ ...checks, date_check: () => dateChecked.promise, update_fact: () => null });
+    row(birth);
+    commit("Birth date", "1921");
+    const place = screen.getByLabelText("Birth place") as HTMLInputElement;
+    fireEvent.focus(place);
+    fireEvent.change(place, { target: { value: "Ber" } });
+    await act(async () => dateChecked.resolve({ normalized: "1921", error: null, notes: [] }));
+    await waitFor(() => expect(backend.callsOf("update_fact")).toHaveLength(1));
+    expect(backend.callsOf("update_fact")[0]).toMatchObject({ id: 9, input: { date_text: "1921", place: "Oslo" } });
+    expect(place.value).toBe("Ber");
+    fireEvent.change(place, { target: { value: "Bergen" } });
+    fireEvent.blur(place);
+    await waitFor(() => expect(backend.callsOf("update_fact")).toHaveLength(2));
+    expect(backend.callsOf("update_fact")[1]).toMatchObject({ id: 9, input: { date_text: "1921", place: "Bergen" } });
   });
 
   it("asks before saving a birth 12 years after the mother's; Cancel puts the date back, Save Anyway saves it", async () => {

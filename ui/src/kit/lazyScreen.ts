@@ -1,0 +1,55 @@
+// A dialog whose code is left out of the first page load. A `React.lazy`
+// component suspends the first time it is drawn, however soon its code is
+// in, and React keeps a fallback on show for a while once it has shown one:
+// the dialog and its first field come a quarter of a second or more after
+// the command, and the keys typed meanwhile go to the menu or the page and
+// are lost. So the code of these dialogs is fetched once the page has
+// settled, and a dialog whose code is in is drawn at once, in the same
+// render as the command that opens it.
+import { createElement, lazy, useState, type ComponentType } from "react";
+
+export type LazyScreen<P extends object> = ComponentType<P> & { preload: () => Promise<unknown> };
+
+const screens: LazyScreen<never>[] = [];
+
+export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>): LazyScreen<P> {
+  let loaded: ComponentType<P> | null = null;
+  let loading: Promise<ComponentType<P>> | null = null;
+  const preload = () =>
+    (loading ??= load().then(
+      (component) => (loaded = component),
+      (failure: unknown) => {
+        // A failed fetch is tried again by the next draw.
+        loading = null;
+        throw failure;
+      },
+    ));
+  const Suspending = lazy(() => preload().then((component) => ({ default: component })));
+  function Screen(props: P) {
+    // Fixed for the mount: a dialog drawn while its code was coming keeps
+    // its component, and so its state, once the code is in.
+    const [component] = useState<ComponentType<P>>(() => loaded ?? Suspending);
+    return createElement(component, props);
+  }
+  const screen = Object.assign(Screen, { preload });
+  screens.push(screen as LazyScreen<never>);
+  return screen;
+}
+
+/** Fetches the code of every lazy dialog, one after another, once the page is idle. */
+export function preloadScreens(): () => void {
+  let stopped = false;
+  const idle = (next: () => void) =>
+    typeof requestIdleCallback === "function" ? requestIdleCallback(next, { timeout: 2000 }) : setTimeout(next, 200);
+  const fetchFrom = (index: number) => {
+    if (stopped || index >= screens.length) return;
+    void screens[index]!.preload().then(
+      () => idle(() => fetchFrom(index + 1)),
+      () => idle(() => fetchFrom(index + 1)),
+    );
+  };
+  idle(() => fetchFrom(0));
+  return () => {
+    stopped = true;
+  };
+}
