@@ -36,7 +36,13 @@ export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P
   return screen;
 }
 
-/** Fetches the code of every lazy dialog, one after another, once the page is idle. */
+// The first screen's reads and drawing come before any of this: WebKitGTK
+// has no idle callback, and a fetch every few hundred milliseconds from the
+// start competed with the People screen's own work and kept the page busy
+// for seconds after it was drawn.
+const FIRST_FETCH_AFTER_MS = 3000;
+
+/** Fetches the code of every lazy dialog, one after another, once the first screen has had its time. */
 export function preloadScreens(): () => void {
   let stopped = false;
   const idle = (next: () => void) =>
@@ -48,8 +54,9 @@ export function preloadScreens(): () => void {
       () => idle(() => fetchFrom(index + 1)),
     );
   };
-  idle(() => fetchFrom(0));
+  const first = setTimeout(() => idle(() => fetchFrom(0)), FIRST_FETCH_AFTER_MS);
   return () => {
     stopped = true;
+    clearTimeout(first);
   };
 }
