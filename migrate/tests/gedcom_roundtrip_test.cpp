@@ -203,7 +203,9 @@ TEST(GedcomRoundTrip, DatesOfOtherCalendarsComeBackAsWritten) {
     }
     const std::string once = exported_text(first, gedcom7);
     EXPECT_NE(once.find(date_lines), std::string::npos) << once;
-    if (gedcom7) EXPECT_TRUE(testing::Gedcom7Rules::standard().check(once).empty()) << once;
+    if (gedcom7) {
+      EXPECT_TRUE(testing::Gedcom7Rules::standard().check(once).empty()) << once;
+    }
     store::TreeDocument second = testing::memory_tree();
     ASSERT_TRUE(testing::import_text(second, once).has_value());
     EXPECT_EQ(once, exported_text(second, gedcom7));
