@@ -202,7 +202,7 @@ TEST(GedcomRoundTrip, DatesOfOtherCalendarsComeBackAsWritten) {
       EXPECT_EQ(*entered, date);
     }
     const std::string once = exported_text(first, gedcom7);
-    EXPECT_NE(once.find(date_lines), std::string::npos) << once;
+    for (const std::string& date : dates) EXPECT_NE(once.find("\n2 DATE " + date + "\n"), std::string::npos) << once;
     if (gedcom7) {
       EXPECT_TRUE(testing::Gedcom7Rules::standard().check(once).empty()) << once;
     }
