@@ -223,18 +223,21 @@ DatePart parse_word_date_part(std::string_view text, Calendar calendar) {
       ++numeric_tokens;
       last_numeric = index;
     }
-    if (month_from_name(token)) has_month = true;
+    if (month_in_calendar(token, calendar)) has_month = true;
     ++index;
     return true;
   });
+  // The calendars with months of their own are written as GEDCOM writes
+  // them, the year last, and their years are small numbers ("1 VEND 12").
+  const bool year_last = own_months(calendar) != nullptr;
   std::optional<std::size_t> year_position;
-  if ((era.bc || (has_month && numeric_tokens >= 2)) && numeric_tokens > 0) year_position = last_numeric;
+  if ((year_last || era.bc || (has_month && numeric_tokens >= 2)) && numeric_tokens > 0) year_position = last_numeric;
 
   bool day_taken = false;
   index = 0;
   for_each_word(blanked, [&](std::string_view token) {
     const std::size_t at = index++;
-    if (auto month = month_from_name(token)) {
+    if (auto month = month_in_calendar(token, calendar)) {
       part.month = month;
       return true;
     }
@@ -364,6 +367,48 @@ std::optional<std::uint8_t> month_from_name(std::string_view word) {
     if (same_word(month.name, lower)) return month.number;
   }
   return std::nullopt;
+}
+
+const CalendarMonthTable* own_months(Calendar calendar) {
+  switch (calendar) {
+    case Calendar::Hebrew: return &hebrew_months;
+    case Calendar::FrenchRepublican: return &french_republican_months;
+    case Calendar::Gregorian:
+    case Calendar::Julian:
+    case Calendar::Unknown: break;
+  }
+  return nullptr;
+}
+
+std::optional<std::uint8_t> month_in_calendar(std::string_view word, Calendar calendar) {
+  const CalendarMonthTable* own = own_months(calendar);
+  if (!own) return month_from_name(word);
+  if (!word.empty() && word.back() == '.') word.remove_suffix(1);
+  for (std::size_t i = 0; i < own->size(); ++i) {
+    if (ascii_iequals((*own)[i], word)) return static_cast<std::uint8_t>(i + 1);
+  }
+  return std::nullopt;
+}
+
+CalendarMark split_calendar_mark(std::string_view text) {
+  if (text.starts_with("@#D")) {
+    const std::size_t close = text.find('@', 3);
+    if (close == std::string_view::npos || close == 3) return {std::nullopt, text};
+    return {calendar_from_name(text.substr(3, close - 3)), trim_start(text.substr(close + 1))};
+  }
+  static constexpr std::array<std::pair<std::string_view, Calendar>, 4> words = {{
+      {"GREGORIAN", Calendar::Gregorian},
+      {"JULIAN", Calendar::Julian},
+      {"HEBREW", Calendar::Hebrew},
+      {"FRENCH_R", Calendar::FrenchRepublican},
+  }};
+  for (const auto& [word, calendar] : words) {
+    if (text.size() > word.size() && ascii_iequals(text.substr(0, word.size()), word) &&
+        white_space_before(text, word.size() + 1)) {
+      return {calendar, trim_start(text.substr(word.size())), true};
+    }
+  }
+  return {std::nullopt, text};
 }
 
 EraSplit split_era_suffix(std::string_view text) {
@@ -497,7 +542,12 @@ std::string tokenize_date_keywords(std::string_view text) {
 }
 
 DatePart parse_date_part(std::string_view text, Calendar calendar) {
-  const std::string_view t = trim_white_space(text);
+  std::string_view t = trim_white_space(text);
+  // A calendar named before one date of a range is that date's own.
+  if (const CalendarMark mark = split_calendar_mark(t); mark.calendar) {
+    calendar = *mark.calendar;
+    t = mark.rest;
+  }
   if (t.empty()) {
     DatePart empty;
     empty.calendar = calendar;
@@ -568,12 +618,9 @@ DateValue parse_date_by_grammar(std::string_view text) {
   if (r.empty()) return value;
 
   Calendar calendar = Calendar::Gregorian;
-  if (r.starts_with("@#D")) {
-    const std::size_t close = r.find('@', 3);
-    if (close != std::string_view::npos && close > 3) {
-      calendar = calendar_from_name(r.substr(3, close - 3));
-      r = trim_start(r.substr(close + 1));
-    }
+  if (const CalendarMark mark = split_calendar_mark(r); mark.calendar) {
+    calendar = *mark.calendar;
+    r = mark.rest;
   }
   static constexpr std::array<std::pair<std::string_view, DateModifier>, 3> qualifiers = {
       {{"ABT ", DateModifier::About}, {"EST ", DateModifier::Estimated}, {"CAL ", DateModifier::Calculated}}};
@@ -642,7 +689,9 @@ DateValue parse_date_by_grammar(std::string_view text) {
 
 std::string format_date_part(const DatePart& part, const MonthTable& months) {
   std::string out(calendar_escape(part.calendar));
-  const bool month_has_name = !part.month || (*part.month >= 1 && *part.month <= 12);
+  const CalendarMonthTable* own = own_months(part.calendar);
+  const std::size_t month_count = own ? own->size() : months.size();
+  const bool month_has_name = !part.month || (*part.month >= 1 && *part.month <= month_count);
   if (!month_has_name && part.year) {
     if (part.bc) out += '-';
     append_padded(out, *part.year, 4);
@@ -665,14 +714,16 @@ std::string format_date_part(const DatePart& part, const MonthTable& months) {
   }
   if (part.month && month_has_name) {
     separate();
-    out += months[*part.month - 1];
+    out += own ? (*own)[*part.month - 1] : months[*part.month - 1];
   }
   if (part.year) {
     separate();
     if (part.bc) {
       append_number(out, *part.year);
       out += " B.C.";
-    } else if (*part.year < 100) {
+    } else if (*part.year < 100 && !own) {
+      // Padded so that the year does not read back as a day; a calendar
+      // with months of its own always reads its last number as the year.
       append_padded(out, *part.year, 4);
     } else {
       append_number(out, *part.year);

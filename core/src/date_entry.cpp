@@ -7,6 +7,7 @@
 
 #include "qvl/core/unicode.hpp"
 
+#include <array>
 #include <variant>
 
 namespace qvl::core {
@@ -71,7 +72,10 @@ bool is_full_iso_text(std::string_view token) {
   return is_year_token(false, year) && month_value && *month_value >= 1 && day_above_zero;
 }
 
-bool structure_is_recognized(std::string_view o) {
+bool structure_is_recognized(std::string_view o, Calendar calendar) {
+  auto is_recognized_date_part = [calendar](std::string_view part) {
+    return qvl::core::is_recognized_date_part(part, calendar);
+  };
   if (o.starts_with("INT ")) {
     const std::string_view r = o.substr(4);
     const std::size_t open = r.find('(');
@@ -98,15 +102,40 @@ bool structure_is_recognized(std::string_view o) {
   return is_recognized_date_part(o);
 }
 
-// The text after a leading calendar escape ("@#DJULIAN@ 1750" gives
-// "1750"), the escape itself in `escape`; the text itself when it has no
-// complete escape, as parse_date reads it.
-std::string_view after_calendar_escape(std::string_view text, std::string_view* escape = nullptr) {
-  if (!text.starts_with("@#D")) return text;
-  const std::size_t close = text.find('@', 3);
-  if (close == std::string_view::npos || close == 3) return text;
-  if (escape) *escape = text.substr(0, close + 1);
-  return trim_white_space(text.substr(close + 1));
+// The text after a leading calendar escape or 7.0 calendar word ("@#DJULIAN@
+// 1750" and "JULIAN 1750" give "1750"), the mark itself in `mark`; the text
+// itself when it names no calendar, as parse_date reads it.
+std::string_view after_calendar_escape(std::string_view text, std::string_view* mark = nullptr) {
+  const CalendarMark split = split_calendar_mark(text);
+  if (!split.calendar) return text;
+  if (mark) *mark = trim_white_space(text.substr(0, text.size() - split.rest.size()));
+  return split.rest;
+}
+
+// The longest day of a month of a calendar with months of its own: the
+// Hebrew months of 29 or 30 days (Cheshvan and Kislev have either), the
+// French months of 30 days and the five or six complementary days.
+std::uint8_t longest_day(Calendar calendar, std::uint8_t month) {
+  static constexpr std::array<std::uint8_t, 13> hebrew = {30, 30, 30, 29, 30, 30, 29, 30, 29, 30, 29, 30, 29};
+  if (month < 1 || month > 13) return 0;
+  if (calendar == Calendar::Hebrew) return hebrew[month - 1];
+  return month == 13 ? 6 : 30;
+}
+
+// A date part of a calendar with months of its own, as GEDCOM writes it:
+// [day] month year or a year alone, the calendar's month names only, a year
+// of 1 to 4 digits (French years are small) and no era.
+bool is_recognized_own_calendar_part(std::string_view text, Calendar calendar) {
+  const std::vector<std::string_view> tokens = split_white_space(text);
+  if (tokens.empty() || tokens.size() > 3) return false;
+  const std::string_view year = tokens.back();
+  if (year.size() > 4 || !all_ascii_digits(year) || *digits_value(year, 9999) == 0) return false;
+  if (tokens.size() == 1) return true;
+  const auto month = month_in_calendar(tokens[tokens.size() - 2], calendar);
+  if (!month) return false;
+  if (tokens.size() == 2) return true;
+  const auto day = tokens[0].size() <= 2 ? digits_value(tokens[0], longest_day(calendar, *month)) : std::nullopt;
+  return day && *day >= 1;
 }
 
 // A calendar named after the date as people write it, "12 Feb 1750
@@ -125,7 +154,7 @@ std::string with_calendar_escape(std::string_view text) {
       {"n.s.", false},       {"n.s", false},      {"(new style)", false}, {"new style", false},
   };
   const std::string_view trimmed = trim_white_space(text);
-  if (trimmed.starts_with("@#D")) return std::string(trimmed);
+  if (trimmed.starts_with("@#D") || split_calendar_mark(trimmed).calendar) return std::string(trimmed);
   const std::string lower = ascii_to_lower(trimmed);
   for (const Marker& marker : markers) {
     if (!std::string_view(lower).ends_with(marker.text)) continue;
@@ -167,11 +196,49 @@ std::string_view typed_parenthesised(std::string_view typed) {
   return inside;
 }
 
+// The parts of a value.
+template <class Value, class Visit>
+void for_each_part(Value& value, Visit&& visit) {
+  if (auto* k = std::get_if<DateExact>(&value.kind)) visit(k->part);
+  if (auto* k = std::get_if<DateBefore>(&value.kind)) visit(k->part);
+  if (auto* k = std::get_if<DateAfter>(&value.kind)) visit(k->part);
+  if (auto* k = std::get_if<DateBetween>(&value.kind)) {
+    visit(k->start);
+    visit(k->end);
+  }
+  if (auto* k = std::get_if<DateFromTo>(&value.kind)) {
+    if (k->start) visit(*k->start);
+    if (k->end) visit(*k->end);
+  }
+}
+
+// Whether a date part of the value is of the calendar.
+bool uses_calendar(const DateValue& value, Calendar calendar) {
+  bool uses = false;
+  for_each_part(value, [&](const DatePart& part) { uses = uses || part.calendar == calendar; });
+  return uses;
+}
+
+// Whether the text names its calendars by 7.0 calendar words, not escapes.
+bool typed_uses_gedcom7_words(std::string_view typed) {
+  if (typed.find("@#D") != std::string_view::npos) return false;
+  for (std::string_view word : split_white_space(typed)) {
+    if (split_calendar_mark(std::string(word) + " ").gedcom7) return true;
+  }
+  return false;
+}
+
+std::string replace_each(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 // The text an accepted date is stored as: its display text, and what that
 // text leaves out but the date holds, so that the stored text reads back as
 // the same date: an INT date's interpretation text, a phrase's parentheses
 // and a calendar the display text writes no escape for (Julian, or one it
-// does not know).
+// does not know). Calendars named by 7.0 words stay named by them.
 std::string entered_date_text(const DateValue& value, std::string_view typed) {
   std::string text;
   std::string_view escape;
@@ -188,8 +255,16 @@ std::string entered_date_text(const DateValue& value, std::string_view typed) {
     text += typed_parenthesised(rest);
     text += ')';
   }
-  if (!escape.empty() && !text.starts_with("@#D") && ascii_to_upper(escape) != "@#DGREGORIAN@")
+  const CalendarMark typed_mark = split_calendar_mark(typed);
+  if (!escape.empty() && text.find("@#D") == std::string::npos && typed_mark.calendar != Calendar::Gregorian)
     text = ascii_to_upper(escape) + " " + text;
+  else if (escape.empty() && uses_calendar(value, Calendar::Julian))
+    text = (typed_uses_gedcom7_words(typed) ? "JULIAN " : "@#DJULIAN@ ") + text;
+  // A date typed, or imported, with 7.0 calendar words keeps them.
+  if (typed_uses_gedcom7_words(typed)) {
+    text = replace_each(text, "@#DHEBREW@ ", "HEBREW ");
+    text = replace_each(text, "@#DFRENCH R@ ", "FRENCH_R ");
+  }
   return text;
 }
 
@@ -223,22 +298,6 @@ std::string entered_date_text(const DateValue& value, std::string_view typed) {
     std::optional<std::string> operator()(const DatePhrase&) const { return not_recognized(text); }
   };
   return std::visit(Check{text}, value.kind);
-}
-
-// The parts of a value a double year can go to.
-template <class Visit>
-void for_each_part(DateValue& value, Visit&& visit) {
-  if (auto* k = std::get_if<DateExact>(&value.kind)) visit(k->part);
-  if (auto* k = std::get_if<DateBefore>(&value.kind)) visit(k->part);
-  if (auto* k = std::get_if<DateAfter>(&value.kind)) visit(k->part);
-  if (auto* k = std::get_if<DateBetween>(&value.kind)) {
-    visit(k->start);
-    visit(k->end);
-  }
-  if (auto* k = std::get_if<DateFromTo>(&value.kind)) {
-    if (k->start) visit(*k->start);
-    if (k->end) visit(*k->end);
-  }
 }
 
 // The word with its first two numbers swapped when it is a numeric date
@@ -315,6 +374,7 @@ std::uint8_t days_in_month(std::int64_t year, std::uint8_t month) {
 
 bool day_fits_month(const DatePart& part) {
   if (!part.day || !part.month) return true;
+  if (own_months(part.calendar)) return *part.day <= longest_day(part.calendar, *part.month);
   if (part.year) return *part.day <= days_in_month(*part.year, *part.month);
   return *part.day <= 31;
 }
@@ -338,8 +398,11 @@ bool is_year_token(bool era, std::string_view token) {
   return era && *digits_value(token, 9999) > 0;
 }
 
-bool is_recognized_date_part(std::string_view text) {
-  const EraSplit era = split_era_suffix(trim_white_space(text));
+bool is_recognized_date_part(std::string_view text, Calendar calendar) {
+  const CalendarMark mark = split_calendar_mark(trim_white_space(text));
+  if (mark.calendar) calendar = *mark.calendar;
+  if (own_months(calendar)) return is_recognized_own_calendar_part(mark.rest, calendar);
+  const EraSplit era = split_era_suffix(mark.rest);
   const bool has_era = era.bc.has_value();
   const std::string blanked = blank_date_separators(era.rest);
   const std::vector<std::string_view> tokens = split_white_space(blanked);
@@ -365,11 +428,13 @@ std::expected<std::optional<DateValue>, std::string> parse_date_input(std::strin
   DateValue value = parse_date(with_capital_int(read));
 
   const std::string s = ascii_to_upper(tokenize_date_keywords(rewrite_dash_range(read)));
-  std::string_view o = after_calendar_escape(s);
+  const CalendarMark mark = split_calendar_mark(s);
+  std::string_view o = mark.rest;
   if (o.starts_with("ABT ") || o.starts_with("CAL ") || o.starts_with("EST ")) o.remove_prefix(4);
   if (is_phrase_form(o) && std::holds_alternative<DatePhrase>(value.kind))
     return std::optional<DateValue>{std::move(value)};
-  if (!structure_is_recognized(o)) return std::unexpected(not_recognized(trimmed));
+  if (!structure_is_recognized(o, mark.calendar.value_or(Calendar::Gregorian)))
+    return std::unexpected(not_recognized(trimmed));
   if (auto refusal = value_refusal(value, trimmed)) return std::unexpected(std::move(*refusal));
   return std::optional<DateValue>{std::move(value)};
 }

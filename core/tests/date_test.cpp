@@ -90,9 +90,9 @@ const std::vector<Row>& grammar_rows() {
        "0000017500101"},
       {"@#Dhebrew@ 1 5770", exact({.year = 5770, .day = 1, .calendar = Calendar::Hebrew}), "@#DHEBREW@ 1 5770",
        "0000057700101", "0000057700101"},
-      // Month names of other calendars are not read.
-      {"@#DFRENCH R@ 1 VEND 211", exact({.year = 211, .day = 1, .calendar = Calendar::FrenchRepublican}),
-       "@#DFRENCH R@ 1 211", "0000002110101", "0000002110101"},
+      // Other calendars read their own month names.
+      {"@#DFRENCH R@ 1 VEND 211", exact({.year = 211, .month = 1, .day = 1, .calendar = Calendar::FrenchRepublican}),
+       "@#DFRENCH R@ 1 VEND 211", "0000002110101", "0000002110101"},
       {"@#DROMAN@ 1750", exact({.year = 1750, .calendar = Calendar::Unknown}), "1750", "0000017500101",
        "0000017500101"},
       {"@#D@ 1750", exact(year(1750)), "1750", "0000017500101", "0000017500101"},

@@ -8,6 +8,8 @@
 // and days from 1 to the longest month of a standard calendar.
 #include "date_grammar.hpp"
 
+#include "qvl/core/date.hpp"
+
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -27,14 +29,8 @@ const std::vector<Gedcom7Calendar>& gedcom7_calendars() {
   static const std::vector<Gedcom7Calendar> calendars = {
       {"GREGORIAN", {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}, 31, true},
       {"JULIAN", {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}, 31, true},
-      {"HEBREW",
-       {"TSH", "CSH", "KSL", "TVT", "SHV", "ADR", "ADS", "NSN", "IYR", "SVN", "TMZ", "AAV", "ELL"},
-       30,
-       false},
-      {"FRENCH_R",
-       {"VEND", "BRUM", "FRIM", "NIVO", "PLUV", "VENT", "GERM", "FLOR", "PRAI", "MESS", "THER", "FRUC", "COMP"},
-       30,
-       false},
+      {"HEBREW", {core::hebrew_months.begin(), core::hebrew_months.end()}, 30, false},
+      {"FRENCH_R", {core::french_republican_months.begin(), core::french_republican_months.end()}, 30, false},
   };
   return calendars;
 }

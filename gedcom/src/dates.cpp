@@ -124,9 +124,11 @@ namespace {
 // Month words of a calendar date as 7.0 names them: "Feb", "february" and
 // "FEB" are all FEB, "vend" is VEND. Other words stay as they are.
 std::string gedcom7_month_words(std::string_view t) {
-  static constexpr std::string_view other_calendar_months[] = {
-      "TSH",  "CSH",  "KSL",  "TVT",  "SHV",  "ADR",  "ADS",  "NSN",  "IYR",  "SVN",  "TMZ",  "AAV",  "ELL",
-      "VEND", "BRUM", "FRIM", "NIVO", "PLUV", "VENT", "GERM", "FLOR", "PRAI", "MESS", "THER", "FRUC", "COMP"};
+  auto other_calendar_month = [](std::string_view upper) {
+    return std::find(core::hebrew_months.begin(), core::hebrew_months.end(), upper) != core::hebrew_months.end() ||
+           std::find(core::french_republican_months.begin(), core::french_republican_months.end(), upper) !=
+               core::french_republican_months.end();
+  };
   std::string out;
   for (std::string_view word : core::split_white_space(t)) {
     if (!out.empty()) out += ' ';
@@ -137,7 +139,7 @@ std::string gedcom7_month_words(std::string_view t) {
                                core::gedcom_months.end();
     if (gregorian_month)
       out += pieces.words.front();
-    else if (text::tag_in(upper, other_calendar_months))
+    else if (other_calendar_month(upper))
       out += upper;
     else
       out += word;

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "qvl/core/date_entry.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
 
+#include "gedcom7_rules.hpp"
 #include "import_fixture.hpp"
 #include "tree_fixture.hpp"
 #include "sample_files.hpp"
@@ -161,6 +163,48 @@ TEST(GedcomRoundTrip, ACitationOfASharedNoteIsWrittenBack) {
           << "the note is also written inline:\n"
           << once;
       EXPECT_NE(once.find(" " + note_tag + " " + xref + "\n"), std::string::npos) << once;
+    }
+    store::TreeDocument second = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(second, once).has_value());
+    EXPECT_EQ(once, exported_text(second, gedcom7));
+  }
+}
+
+// Dates of the Hebrew and French Republican calendars, in each version's
+// own form: stored as the file wrote them, taken back by a date field as
+// they are, and written back the same, a 7.0 file by the standard's rules.
+TEST(GedcomRoundTrip, DatesOfOtherCalendarsComeBackAsWritten) {
+  const std::vector<std::string> dates551 = {
+      "@#DHEBREW@ 1 TSH 5780",     "ABT @#DHEBREW@ ELL 5779", "BET @#DHEBREW@ 1 TSH 5780 AND @#DHEBREW@ 29 ELL 5780",
+      "@#DFRENCH R@ 18 BRUM 8",    "@#DFRENCH R@ 12",         "FROM @#DFRENCH R@ 1 VEND 1 TO @#DFRENCH R@ 5 COMP 1",
+      "BEF @#DFRENCH R@ 1 VEND 12"};
+  const std::vector<std::string> dates7 = {
+      "HEBREW 1 TSH 5780",     "ABT HEBREW ELL 5779", "BET HEBREW 1 TSH 5780 AND HEBREW 29 ELL 5780",
+      "FRENCH_R 18 BRUM 8",    "FRENCH_R 12",         "FROM FRENCH_R 1 VEND 1 TO FRENCH_R 5 COMP 1",
+      "BEF FRENCH_R 1 VEND 12"};
+  for (bool gedcom7 : {true, false}) {
+    SCOPED_TRACE(gedcom7 ? "7.0" : "5.5.1");
+    const std::vector<std::string>& dates = gedcom7 ? dates7 : dates551;
+    std::string original = gedcom7 ? "0 HEAD\n1 GEDC\n2 VERS 7.0\n"
+                                   : "0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+    original += "0 @I1@ INDI\n1 NAME John /Smith/\n";
+    std::string date_lines;
+    for (const std::string& date : dates) date_lines += "1 EVEN\n2 TYPE Event\n2 DATE " + date + "\n";
+    original += date_lines + "0 TRLR\n";
+
+    store::TreeDocument first = testing::memory_tree();
+    ASSERT_TRUE(testing::import_text(first, original).has_value());
+    for (const std::string& date : dates) {
+      SCOPED_TRACE(date);
+      EXPECT_EQ(testing::count(first, "SELECT COUNT(*) FROM fact WHERE date_text='" + date + "'"), 1);
+      const auto entered = core::normalize_date_input(date);
+      ASSERT_TRUE(entered.has_value()) << entered.error();
+      EXPECT_EQ(*entered, date);
+    }
+    const std::string once = exported_text(first, gedcom7);
+    for (const std::string& date : dates) EXPECT_NE(once.find("\n2 DATE " + date + "\n"), std::string::npos) << once;
+    if (gedcom7) {
+      EXPECT_TRUE(testing::Gedcom7Rules::standard().check(once).empty()) << once;
     }
     store::TreeDocument second = testing::memory_tree();
     ASSERT_TRUE(testing::import_text(second, once).has_value());

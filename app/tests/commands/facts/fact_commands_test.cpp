@@ -136,6 +136,19 @@ TEST_F(FactCommands, AnEditKeepsTheStoredDateOnlyWhenAsked) {
                  "A fact edit cannot move it to a different person or couple.");
 }
 
+// A date of another calendar, imported as GEDCOM wrote it, comes back from
+// the date field unchanged when only the place is edited.
+TEST_F(FactCommands, AnotherCalendarsDateIsCommittedAgainAsStored) {
+  for (const char* date : {"@#DHEBREW@ 1 TSH 5780", "HEBREW 1 TSH 5780", "ABT @#DHEBREW@ ELL 5779",
+                           "@#DFRENCH R@ 18 BRUM 8", "FROM FRENCH_R 1 VEND 1 TO FRENCH_R 5 COMP 1"}) {
+    SCOPED_TRACE(date);
+    const std::int64_t fact = added(input("1850", "Uppsala, Sweden"));
+    exec("UPDATE fact SET date_text='" + std::string(date) + "' WHERE id=" + std::to_string(fact));
+    expect_announced([&] { return update_fact(fact, input(date, "Copenhagen,Denmark"), false, state, app); });
+    EXPECT_EQ(stored(fact), std::string(date) + "|Copenhagen, Denmark");
+  }
+}
+
 TEST_F(FactCommands, RefusalsChangeNothingAndAnnounceNothing) {
   const std::int64_t fact = added(input("1850", std::nullopt));
   FactInput missing_owner = input("1850", std::nullopt);

@@ -117,6 +117,14 @@ TEST_F(MediaCommands, FileAndPreviewServeTheMediaFolderAndAbsoluteNames) {
   EXPECT_TRUE(events().empty());
 }
 
+// A media item dated in another calendar is saved with its date as stored.
+TEST_F(MediaCommands, SavesADateOfAnotherCalendar) {
+  for (const char* date : {"@#DFRENCH R@ 1 VEND 12", "FRENCH_R 18 BRUM 8", "HEBREW 1 TSH 5780"}) {
+    ASSERT_TRUE(save_media(2, std::string("Cap"), std::nullopt, std::string(date), false, state, app)) << date;
+    EXPECT_EQ(rows("SELECT date_text FROM media_item WHERE id=2"), date);
+  }
+}
+
 TEST_F(MediaCommands, LinkUnlinkSaveAndUsage) {
   ASSERT_TRUE(media_link(2, ann, state, app));
   ASSERT_TRUE(media_link(2, ann, state, app));  // already linked: no step, still announced

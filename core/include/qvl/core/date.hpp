@@ -27,10 +27,10 @@ enum class DateModifier : std::uint8_t { None, About, Calculated, Estimated, Int
 
 //! One calendar date as written; any member may be missing, all of them too.
 struct DatePart {
-  std::optional<std::int32_t> year{};       //!< as written; the era does not change it
-  std::optional<std::uint8_t> month{};      //!< 1 to 12, except what the ISO form lets through
-  std::optional<std::uint8_t> day{};        //!< day of the month as written
-  bool bc = false;                          //!< the year is before the common era
+  std::optional<std::int32_t> year{};   //!< as written; the era does not change it
+  std::optional<std::uint8_t> month{};  //!< 1 to 12 (13 in the Hebrew and French calendars), or what ISO lets through
+  std::optional<std::uint8_t> day{};    //!< day of the month as written
+  bool bc = false;                      //!< the year is before the common era
   std::optional<std::int32_t> dual_year{};  //!< the number written after the slash of a double year
   Calendar calendar = Calendar::Gregorian;  //!< calendar of this part
 
@@ -86,6 +86,19 @@ inline constexpr MonthTable display_months = {"Jan", "Feb", "Mar", "Apr", "May",
 inline constexpr MonthTable gedcom_months = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+//! The months of the Hebrew and the French Republican calendar by their
+//! GEDCOM names, the first month of the year first; these names are both
+//! their display and their GEDCOM text.
+using CalendarMonthTable = std::array<std::string_view, 13>;
+inline constexpr CalendarMonthTable hebrew_months = {"TSH", "CSH", "KSL", "TVT", "SHV", "ADR", "ADS",
+                                                     "NSN", "IYR", "SVN", "TMZ", "AAV", "ELL"};
+inline constexpr CalendarMonthTable french_republican_months = {"VEND", "BRUM", "FRIM", "NIVO", "PLUV", "VENT", "GERM",
+                                                                "FLOR", "PRAI", "MESS", "THER", "FRUC", "COMP"};
+
+//! The month table of a calendar that names its months its own way (Hebrew,
+//! French Republican); none for the calendars of the Christian months.
+const CalendarMonthTable* own_months(Calendar calendar);
+
 //! Reads stored or GEDCOM-style date text. Never fails: text that holds no
 //! date gives a phrase of the trimmed text, empty text a phrase of "".
 DateValue parse_date(std::string_view text);
@@ -135,6 +148,23 @@ std::string tokenize_date_keywords(std::string_view text);
 //! The month number of a month name ("jan", "September", "sept.", any ASCII
 //! case, one trailing full stop allowed), or none.
 std::optional<std::uint8_t> month_from_name(std::string_view word);
+
+//! The month number of a month name in the calendar: its own month names
+//! for the Hebrew and French Republican calendars (any ASCII case, one
+//! trailing full stop allowed), month_from_name for the others.
+std::optional<std::uint8_t> month_in_calendar(std::string_view word, Calendar calendar);
+
+//! A calendar named before a date or one date of a range: the 5.5.1 escape
+//! ("@#DHEBREW@", "@#DFRENCH R@") or the 7.0 calendar word ("HEBREW",
+//! "FRENCH_R", "JULIAN", "GREGORIAN"; any ASCII case, a space after it).
+struct CalendarMark {
+  std::optional<Calendar> calendar;  //!< absent when the text names none
+  std::string_view rest;             //!< the text after the mark and its white space
+  bool gedcom7 = false;              //!< the mark is a 7.0 calendar word
+};
+
+//! The calendar mark at the very start of the text, if any.
+CalendarMark split_calendar_mark(std::string_view text);
 
 //! An era suffix at the end of date part text: the text before it (trailing
 //! white space removed) and whether it marks a year before the common era.

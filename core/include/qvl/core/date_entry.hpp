@@ -53,8 +53,11 @@ struct DateCheck {
 //! notes on how a numeric date was read and on an added double year.
 [[nodiscard]] DateCheck check_date_input(std::string_view text, const DateCheckOptions& options);
 
-//! Whether the text is one date part of a form the date fields accept.
-bool is_recognized_date_part(std::string_view text);
+//! Whether the text is one date part of a form the date fields accept, in
+//! the calendar it names first or else the given one: the Hebrew and French
+//! Republican calendars take their own month names only, the others the
+//! Christian ones.
+bool is_recognized_date_part(std::string_view text, Calendar calendar = Calendar::Gregorian);
 
 //! Whether the token is a year the date fields accept: 3 or 4 digits, a
 //! double year such as 1750/51, or after an era suffix 1 to 4 digits above 0.
@@ -78,7 +81,8 @@ bool apply_double_year(DateValue& value, std::int32_t cutoff);
 std::uint8_t days_in_month(std::int64_t year, std::uint8_t month);
 
 //! Whether the part's day fits its month (with a year, that month of that
-//! year; without one, at most 31). A part without day or month fits.
+//! year; without one, at most 31; a Hebrew or French Republican month, its
+//! longest length). A part without day or month fits.
 bool day_fits_month(const DatePart& part);
 
 }  // namespace qvl::core
