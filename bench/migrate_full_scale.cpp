@@ -10,7 +10,10 @@
 // transaction, again with the rows of kept GEDCOM details the import
 // writes for every person, fact, citation and couple, and once more with
 // the change-log rows it writes for them besides (then every row the
-// import writes, the same rows).
+// import writes, the same rows). A new tree made from the file, as the user
+// waits for it (built in a scratch document, then published at its
+// destination), runs beside the same rows inserted into a scratch document
+// with its settings and published by VACUUM INTO, flush and rename.
 // Beside the export runs its floor: bare prepared reads of the
 // rows it writes from, each row written as a line, the text written to a
 // file on disk. Beside the checks runs theirs: SQLite's own integrity check
@@ -51,12 +54,15 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "qvl/gedcom/document.hpp"
 #include "qvl/migrate/exchange_json.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
+#include "qvl/migrate/migrated_tree.hpp"
+#include "qvl/migrate/migration_preview.hpp"
 #include "qvl/store/db/tree_document.hpp"
 #include "qvl/store/people/person_detail.hpp"
 #include "qvl/store/tools/person_search.hpp"
@@ -463,8 +469,32 @@ void insert_floor_rows(sqlite3* db, int persons, FloorExtras extras) {
   }
 }
 
-void run_floor_inserts(benchmark::State& state, FloorExtras extras) {
+// Where a floor writes: into a tree on disk as an import into the open tree
+// does, or into a scratch document as a new tree is built (no syncs, the
+// journal in memory, its page cache), which is then published: VACUUM INTO
+// a file beside the destination, flushed, renamed into place, the folder
+// flushed.
+enum class FloorTarget { OpenTree, ScratchThenPublished };
+
+void publish_floor_copy(sqlite3* db, const std::filesystem::path& destination) {
+  const std::string partial = destination.string() + ".partial";
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_bind_text(stmt, 1, partial.data(), static_cast<int>(partial.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
+  sqlite3_finalize(stmt);
+  for (const std::string& path : {partial, destination.parent_path().string()}) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) std::abort();
+    ::close(fd);
+    if (path == partial && std::rename(partial.c_str(), destination.c_str()) != 0) std::abort();
+  }
+}
+
+void run_floor_inserts(benchmark::State& state, FloorExtras extras, FloorTarget target = FloorTarget::OpenTree) {
   const int persons = static_cast<int>(state.range(0));
+  const bool scratch = target == FloorTarget::ScratchThenPublished;
+  double build_ms = 0, publish_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Folder folder;
@@ -473,16 +503,33 @@ void run_floor_inserts(benchmark::State& state, FloorExtras extras) {
       state.SkipWithError("no tree");
       return;
     }
-    // The page cache the import sets for its own transaction.
-    if (!doc->execute_batch("PRAGMA cache_size=-524288")) std::abort();
+    // The page cache the import sets for its own transaction, or the
+    // scratch document's settings.
+    if (!doc->execute_batch(scratch ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA cache_size=-262144"
+                                    : "PRAGMA cache_size=-524288"))
+      std::abort();
+    run_peak_mib();
+    reset_peak_memory();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (!doc->execute_batch("BEGIN IMMEDIATE")) std::abort();
     insert_floor_rows(doc->handle(), persons, extras);
     if (!doc->execute_batch("COMMIT")) std::abort();
+    const auto built = std::chrono::steady_clock::now();
+    if (scratch) publish_floor_copy(doc->handle(), folder.path() / "published.qvl");
+    build_ms = std::chrono::duration<double, std::milli>(built - start).count();
+    publish_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count();
     state.PauseTiming();
+    state.counters["peak_mib"] = status_mib("VmHWM");
+    if (scratch) state.counters["tree_mib"] = file_mib(folder.path() / "published.qvl");
     doc->close();
     state.ResumeTiming();
   }
+  if (scratch) {
+    state.counters["build_ms"] = build_ms;
+    state.counters["publish_ms"] = publish_ms;
+  }
+  state.counters["run_peak_mib"] = run_peak_mib();
   state.SetItemsProcessed(state.iterations() * persons);
 }
 void BM_FloorPreparedInserts(benchmark::State& state) { run_floor_inserts(state, FloorExtras::None); }
@@ -501,6 +548,96 @@ BENCHMARK(BM_FloorPreparedInsertsKeptDetailsAndLog)
     ->ArgsProduct({sizes()})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The floor of a new tree made from the file: every row the import writes,
+// into a scratch document with its settings, then published.
+void BM_FloorPreparedInsertsScratchPublished(benchmark::State& state) {
+  run_floor_inserts(state, FloorExtras::KeptDetailsAndLog, FloorTarget::ScratchThenPublished);
+}
+BENCHMARK(BM_FloorPreparedInsertsScratchPublished)
+    ->ArgsProduct({sizes()})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// When the first entry of a folder with each of the given prefixes
+// appeared, the folder listed every millisecond on a thread of its own:
+// the phases of a call that reports none, told by the files it makes.
+class FirstEntries {
+ public:
+  FirstEntries(std::filesystem::path folder, std::vector<std::string> prefixes)
+      : seen_(prefixes.size()), watcher_([this, folder = std::move(folder), prefixes](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+              for (std::size_t p = 0; p < prefixes.size(); ++p)
+                if (!seen_[p] && it->path().filename().string().starts_with(prefixes[p]))
+                  seen_[p] = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+
+  // Stops watching; the moment each prefix was first seen, if it was.
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> stop() {
+    watcher_.request_stop();
+    watcher_.join();
+    return seen_;
+  }
+
+ private:
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> seen_;
+  std::jthread watcher_;
+};
+
+// What the user waits for making a new tree from the file: the whole
+// creation of a migrated tree, from the file to the closed tree at its
+// destination (the preview before it, which gives the file's digest, is
+// not timed). Its phases, told by the files it makes beside the
+// destination: `preview_ms` the file read, hashed and parsed again until
+// the scratch folder appears; `build_ms` the import into the scratch
+// document, its counts, the file hashed again and the scratch document's
+// integrity check, until the held partial copy appears; `publish_ms` the
+// VACUUM INTO it, its open with every check, flush and move into place.
+void BM_CreateMigratedTree(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto& file = generated_file(persons);
+  auto preview = migrate::preview_migration_summary(file.string());
+  if (!preview) {
+    state.SkipWithError("no preview");
+    return;
+  }
+  auto ms_between = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder folder;
+    const auto destination = folder.path() / "tree.qvl";
+    run_peak_mib();
+    reset_peak_memory();
+    state.counters["rss_before_mib"] = status_mib("VmRSS");
+    FirstEntries phases(folder.path(), {".quorvel-import-", ".quorvel-export-"});
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    auto made = migrate::create_migrated_tree(file.string(), destination.string(), preview->sha256);
+    const auto end = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    const auto seen = phases.stop();
+    if (!made || !made->import || made->import->individuals != static_cast<std::uint64_t>(persons)) {
+      state.SkipWithError(made ? "wrong count" : migrate::fmt_migrate_error(made.error()).c_str());
+      return;
+    }
+    state.counters["peak_mib"] = status_mib("VmHWM");
+    if (seen[0] && seen[1]) {
+      state.counters["preview_ms"] = ms_between(start, *seen[0]);
+      state.counters["build_ms"] = ms_between(*seen[0], *seen[1]);
+      state.counters["publish_ms"] = ms_between(*seen[1], end);
+    }
+    state.counters["tree_mib"] = file_mib(destination);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * persons);
+  state.counters["file_mib"] = file_mib(file);
+  state.counters["run_peak_mib"] = run_peak_mib();
+}
+BENCHMARK(BM_CreateMigratedTree)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The imported tree, opened; the benchmark is skipped when there is none.
 std::optional<store::TreeDocument> open_imported_tree(benchmark::State& state, const std::filesystem::path* tree) {
