@@ -5,6 +5,8 @@
 
 #include "qvl/json/writer.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace qvl::core {
@@ -38,7 +40,12 @@ void write_json(json::Writer& writer, DateModifier modifier) { writer.value(date
 void write_json(json::Writer& writer, const DatePart& part) {
   writer.begin_object();
   writer.member("year", part.year);
-  writer.member("month", part.month);
+  // Months travel as 1 to 12: the thirteenth month of the Hebrew and the
+  // French Republican year (Elul, the complementary days) goes as no month;
+  // its text is in `display`, and the sort key keeps its place in the year.
+  const bool thirteenth = part.month && *part.month == 13 &&
+                          (part.calendar == Calendar::Hebrew || part.calendar == Calendar::FrenchRepublican);
+  writer.member("month", thirteenth ? std::optional<std::uint8_t>{} : part.month);
   writer.member("day", part.day);
   writer.member("bc", part.bc);
   writer.member("dual_year", part.dual_year);

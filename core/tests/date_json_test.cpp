@@ -81,6 +81,22 @@ TEST(DateJson, WritesEveryKindExternallyTagged) {
             "\"phrase\":null,\"display\":\"\"}");
 }
 
+TEST(DateJson, MonthsTravelAsOneToTwelveInEveryCalendar) {
+  struct Case {
+    std::string date;
+    std::string month;
+  };
+  const std::vector<Case> cases = {
+      {"@#DHEBREW@ 1 TSH 5780", "1"},  {"@#DHEBREW@ 3 ELL 5780", "null"},  {"HEBREW 1 AAV 5780", "12"},
+      {"@#DFRENCH R@ 1 VEND 12", "1"}, {"@#DFRENCH R@ 2 COMP 12", "null"}, {"FRENCH_R 30 FRUC 12", "12"},
+      {"@#DJULIAN@ 1 DEC 1700", "12"},
+  };
+  for (const Case& c : cases) {
+    const std::string written = compact(parse_date(c.date));
+    EXPECT_NE(written.find("\"month\":" + c.month + ","), std::string::npos) << c.date << ": " << written;
+  }
+}
+
 TEST(DateJson, WritesTheDateToolAnswers) {
   EXPECT_EQ(compact(check_date_input("", {})), "{\"normalized\":null,\"error\":null,\"notes\":[]}");
   EXPECT_EQ(compact(check_date_input("4/12/20", {})),
