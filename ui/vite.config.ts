@@ -15,6 +15,8 @@ const ISOLATED = [
   "tests/unit/shell/treeSwitch.test.tsx",
   // Stands in for the PDF modules, which the shared page must keep real.
   "tests/unit/publish/ReportViewer.test.tsx",
+  // Stands in for the Plan page, which the shared page must keep real.
+  "tests/unit/shell/workspaceShownAgain.test.tsx",
   // Its rating menu and unlink button met state earlier files left in a
   // shared page (seen only in the whole run, never in the file alone).
   "tests/unit/sources/classicSources.test.tsx",

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,8 +106,12 @@ class ProgramRun {
                                  "GTK_A11Y=none"};
     if (host == Host::Native) env.push_back("DISPLAY=" + display_name());
     for (const char* kept : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      const std::string prefix = std::string(kept) + "=";
+      // A run's own setting of the same name stands instead.
+      if (std::ranges::any_of(settings, [&](const std::string& setting) { return setting.starts_with(prefix); }))
+        continue;
       if (const char* value = std::getenv(kept); value && (on_session_bus || kept[0] != 'D'))
-        env.push_back(std::string(kept) + "=" + value);
+        env.push_back(prefix + value);
     }
     if (!on_session_bus) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.dir / "no-bus").string());
     env.insert(env.end(), settings.begin(), settings.end());
@@ -350,11 +355,22 @@ TEST(TreeHolder, AHolderThatCrashesLetsGo) {
   (void)run_holding(home, tree);
 }
 
+// Windows come and go while the test looks at them (a progress window
+// closes between the listing and the reading of its title): a request about
+// a window that is gone fails, where Xlib's own handler would end the test
+// program.
+int ignore_gone_windows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) return 0;
+  std::fprintf(stderr, "X error %d on request %d\n", error->error_code, error->request_code);
+  std::abort();
+}
+
 // The test's own connection to its X server.
 class XConnection {
  public:
   // The server may still be taking its first clients.
   XConnection() {
+    XSetErrorHandler(&ignore_gone_windows);
     (void)wait_until([&] { return (display_ = XOpenDisplay(display_name().c_str())) != nullptr; }, 20s);
   }
   ~XConnection() {
@@ -761,8 +777,12 @@ TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
     SCOPED_TRACE(by_ctrl_q ? "Ctrl+Q" : "the window's close button");
     Home home;
     const fs::path tree = home.tree("Family");
+    // The leak check's own tracer can crash ("Tracer caught signal 11") at
+    // the end of a program that drew a window after its main loop, while
+    // the toolkit's threads end; the leaks of these paths are checked by
+    // the runs without a window.
     ProgramRun program(home, ProgramRun::Host::Native, {tree.string()}, true,
-                       {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
+                       {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << program.errors();
     const ::Window main = x.shown_windows().front().id;
     if (by_ctrl_q)
@@ -794,7 +814,8 @@ TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
             return shown && x.save_picture(shown->id, shots / "close-backup-progress.ppm");
           },
           10s));
-      later.emplace(home, ProgramRun::Host::Native, std::vector<std::string>{other.string()});
+      later.emplace(home, ProgramRun::Host::Native, std::vector<std::string>{other.string()}, true,
+                    std::vector<std::string>{"ASAN_OPTIONS=detect_leaks=0"});
     }
     EXPECT_TRUE(wait_until([&] { return !progress().has_value(); }, 30s)) << program.errors();
     EXPECT_EQ(program.exit_status(), 0) << program.errors();
