@@ -127,7 +127,10 @@ describe("the classic Sources workspace", () => {
     expect(screen.getByRole("menuitemcheckbox", { name: "✓Questionable" }).getAttribute("aria-checked")).toBe("true");
     fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Secondary evidence" }));
     await waitFor(() => expect(fake.callsOf("link_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 }, certainty: 2 }]));
-    fireEvent.click(screen.getByTitle("Unlink the selected fact from this source citation"));
+    // The rating's save holds the buttons until its answer and the links read again.
+    const unlink = screen.getByTitle("Unlink the selected fact from this source citation");
+    await waitFor(() => expect(unlink).toHaveProperty("disabled", false));
+    fireEvent.click(unlink);
     await waitFor(() => expect(fake.callsOf("unlink_citation")).toEqual([{ id: 51, target: { kind: "fact", id: 70 } }]));
   });
 
