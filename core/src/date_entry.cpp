@@ -5,9 +5,10 @@
 // help text, because the date field shows them as they are.
 #include "qvl/core/date_entry.hpp"
 
+#include "qvl/core/french_republican_calendar.hpp"
+#include "qvl/core/hebrew_calendar.hpp"
 #include "qvl/core/unicode.hpp"
 
-#include <array>
 #include <variant>
 
 namespace qvl::core {
@@ -112,14 +113,20 @@ std::string_view after_calendar_escape(std::string_view text, std::string_view* 
   return split.rest;
 }
 
-// The longest day of a month of a calendar with months of its own: the
-// Hebrew months of 29 or 30 days (Cheshvan and Kislev have either), the
-// French months of 30 days and the five or six complementary days.
-std::uint8_t longest_day(Calendar calendar, std::uint8_t month) {
-  static constexpr std::array<std::uint8_t, 13> hebrew = {30, 30, 30, 29, 30, 30, 29, 30, 29, 30, 29, 30, 29};
-  if (month < 1 || month > 13) return 0;
-  if (calendar == Calendar::Hebrew) return hebrew[month - 1];
-  return month == 13 ? 6 : 30;
+// The longest month of the calendars with months of their own: a day up to
+// it has the form of a date, and the value check then asks whether the
+// month has that day in that year.
+constexpr std::uint64_t longest_own_calendar_month = 30;
+
+// The days of the month of a part of a calendar with months of its own, in
+// its year; without a year, the most the month has in any year (a complete
+// Hebrew leap year, a sextile French one).
+std::uint8_t own_calendar_month_length(const DatePart& part) {
+  constexpr std::int32_t hebrew_year_of_longest_months = 5779;
+  constexpr std::int32_t french_republican_sextile = 3;
+  if (part.calendar == Calendar::Hebrew)
+    return hebrew_month_length(part.year.value_or(hebrew_year_of_longest_months), *part.month);
+  return french_republican_month_length(part.year.value_or(french_republican_sextile), *part.month);
 }
 
 // A date part of a calendar with months of its own, as GEDCOM writes it:
@@ -134,7 +141,7 @@ bool is_recognized_own_calendar_part(std::string_view text, Calendar calendar) {
   const auto month = month_in_calendar(tokens[tokens.size() - 2], calendar);
   if (!month) return false;
   if (tokens.size() == 2) return true;
-  const auto day = tokens[0].size() <= 2 ? digits_value(tokens[0], longest_day(calendar, *month)) : std::nullopt;
+  const auto day = tokens[0].size() <= 2 ? digits_value(tokens[0], longest_own_calendar_month) : std::nullopt;
   return day && *day >= 1;
 }
 
@@ -373,8 +380,12 @@ std::uint8_t days_in_month(std::int64_t year, std::uint8_t month) {
 }
 
 bool day_fits_month(const DatePart& part) {
-  if (!part.day || !part.month) return true;
-  if (own_months(part.calendar)) return *part.day <= longest_day(part.calendar, *part.month);
+  if (!part.month) return true;
+  if (own_months(part.calendar)) {
+    const std::uint8_t length = own_calendar_month_length(part);
+    return length > 0 && (!part.day || *part.day <= length);
+  }
+  if (!part.day) return true;
   if (part.year) return *part.day <= days_in_month(*part.year, *part.month);
   return *part.day <= 31;
 }

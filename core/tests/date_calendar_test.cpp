@@ -1,9 +1,13 @@
 // Dates of the Hebrew and French Republican calendars, as GEDCOM 5.5.1
 // ("@#DHEBREW@ 1 TSH 5780") and 7.0 ("HEBREW 1 TSH 5780") write them: read
 // with their own months, accepted by the date fields as they are stored,
-// and sorted by their months within a year.
+// and sorted by their months within a year; the days of the months that
+// depend on the year as the calendars count them.
 #include "qvl/core/date.hpp"
+#include "qvl/core/date_calc.hpp"
 #include "qvl/core/date_entry.hpp"
+#include "qvl/core/french_republican_calendar.hpp"
+#include "qvl/core/hebrew_calendar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,132 @@ TEST(DateCalendars, JulianDatesOfBothVersionsKeepTheirCalendar) {
     EXPECT_EQ(parse_date(**stored), parse_date(typed));
     EXPECT_EQ(normalize_date_input(**stored).value(), *stored);
   }
+}
+
+// The months of a year add up to the days from its first day to the next
+// year's, as the calendars of the time and today's Jewish calendars date
+// them: the Hebrew years of all six lengths, the French years in use.
+TEST(DateCalendars, MonthsFillTheYearsBetweenTheirNewYearsDays) {
+  struct Year {
+    std::int64_t year;
+    CalendarDate first_day;  // Gregorian
+  };
+  auto year_length = [](auto month_length, std::int64_t year) {
+    int days = 0;
+    for (std::uint8_t month = 1; month <= 13; ++month) days += month_length(year, month);
+    return days;
+  };
+  auto check = [&](const std::vector<Year>& years, auto month_length) {
+    for (std::size_t i = 0; i + 1 < years.size(); ++i) {
+      SCOPED_TRACE(years[i].year);
+      EXPECT_EQ(year_length(month_length, years[i].year),
+                day_count(years[i + 1].first_day) - day_count(years[i].first_day));
+    }
+  };
+  // 1 Tishrei; 5777 and 5781 have 353 days, 5775 354, 5780 355, 5784 383,
+  // 5782 384, 5776 385.
+  const std::vector<Year> hebrew = {
+      {5775, {2014, 9, 25}}, {5776, {2015, 9, 14}}, {5777, {2016, 10, 3}}, {5778, {2017, 9, 21}}, {5779, {2018, 9, 10}},
+      {5780, {2019, 9, 30}}, {5781, {2020, 9, 19}}, {5782, {2021, 9, 7}},  {5783, {2022, 9, 26}}, {5784, {2023, 9, 16}},
+      {5785, {2024, 10, 3}}, {5786, {2025, 9, 23}}, {5787, {2026, 9, 12}}, {5788, {2027, 10, 2}},
+  };
+  check(hebrew, hebrew_month_length);
+  // 1 Vendemiaire of the years 1 (22 September 1792) to 14; 18 Brumaire 8
+  // was 9 November 1799.
+  const std::vector<Year> french = {
+      {1, {1792, 9, 22}},  {2, {1793, 9, 22}},  {3, {1794, 9, 22}},  {4, {1795, 9, 23}},  {5, {1796, 9, 22}},
+      {6, {1797, 9, 22}},  {7, {1798, 9, 22}},  {8, {1799, 9, 23}},  {9, {1800, 9, 23}},  {10, {1801, 9, 23}},
+      {11, {1802, 9, 23}}, {12, {1803, 9, 24}}, {13, {1804, 9, 23}}, {14, {1805, 9, 23}},
+  };
+  check(french, french_republican_month_length);
+  EXPECT_EQ(day_count({1799, 11, 9}) - day_count(french[7].first_day), 30 + 17);
+}
+
+TEST(DateCalendars, LeapYearsHaveTheirExtraDays) {
+  struct Case {
+    std::int64_t year;
+    bool leap;
+  };
+  // Hebrew leap years are the 3rd, 6th, 8th, 11th, 14th, 17th and 19th of
+  // the cycle (5776 is the 19th, 5784 the 8th).
+  const std::vector<Case> hebrew = {{5776, true},  {5777, false}, {5778, false}, {5779, true},
+                                    {5780, false}, {5781, false}, {5782, true},  {5783, false},
+                                    {5784, true},  {5785, false}, {5786, false}, {5787, true},
+                                    {5788, false}, {5790, true},  {1, false},    {3, true}};
+  for (const Case& c : hebrew) {
+    SCOPED_TRACE(c.year);
+    EXPECT_EQ(hebrew_month_length(c.year, 6), c.leap ? 30 : 29);
+    EXPECT_EQ(hebrew_month_length(c.year, 7), c.leap ? 29 : 0);
+  }
+  // Sextile after the years in use: 15 as the equinox fell, then every
+  // fourth year from 20 less the centuries not divisible by 400 and the
+  // years divisible by 4000.
+  const std::vector<Case> french = {{1, false},   {3, true},   {4, false},    {7, true},    {11, true},
+                                    {12, false},  {14, false}, {15, true},    {16, false},  {19, false},
+                                    {20, true},   {24, true},  {79, false},   {100, false}, {104, true},
+                                    {200, false}, {400, true}, {4000, false}, {8004, true}, {0, false}};
+  for (const Case& c : french) {
+    SCOPED_TRACE(c.year);
+    EXPECT_EQ(french_republican_month_length(c.year, 13), c.leap ? 6 : 5);
+    EXPECT_EQ(french_republican_month_length(c.year, 12), 30);
+  }
+  EXPECT_EQ(hebrew_month_length(5784, 14), 0);
+  EXPECT_EQ(french_republican_month_length(3, 0), 0);
+}
+
+// The date fields refuse a day its month has not in that year, as they
+// refuse 29 Feb 1900; a file's dates are kept as written.
+TEST(DateCalendars, DateFieldsRefuseTheDaysTheYearHasNot) {
+  const std::string help(date_help_text);
+  auto invalid = [&](const std::string& text) { return "\"" + text + "\" is not a valid calendar date. " + help; };
+  // Each text is stored as typed or refused as no valid calendar date.
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      // Adar II only in a leap year, Adar I of 30 days.
+      {"@#DHEBREW@ 1 ADS 5781", false},
+      {"HEBREW ADS 5781", false},
+      {"@#DHEBREW@ 29 ADS 5784", true},
+      {"@#DHEBREW@ 30 ADS 5784", false},
+      {"HEBREW 30 ADR 5784", true},
+      {"HEBREW 30 ADR 5785", false},
+      // Heshvan of 30 days in a complete year, Kislev of 29 in a deficient one.
+      {"@#DHEBREW@ 30 CSH 5785", true},
+      {"@#DHEBREW@ 30 CSH 5786", false},
+      {"@#DHEBREW@ 30 CSH 5784", false},
+      {"@#DHEBREW@ 30 KSL 5786", true},
+      {"@#DHEBREW@ 30 KSL 5784", false},
+      {"@#DHEBREW@ 30 KSL 5781", false},
+      // The fixed months: a day beyond them is no valid date either.
+      {"@#DHEBREW@ 30 ELL 5780", false},
+      {"@#DHEBREW@ 30 TVT 5780", false},
+      {"BET HEBREW 1 TSH 5781 AND HEBREW 1 ADS 5781", false},
+      {"FROM @#DHEBREW@ 1 ADS 5784 TO @#DHEBREW@ 1 ADS 5785", false},
+      // Six complementary days in a sextile year only.
+      {"FRENCH_R 6 COMP 11", true},
+      {"FRENCH_R 6 COMP 4", false},
+      {"@#DFRENCH R@ 6 COMP 12", false},
+      {"@#DFRENCH R@ 6 COMP 20", true},
+      {"ABT FRENCH_R 5 COMP 4", true},
+      {"FRENCH_R 7 COMP 3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DateCheck check = check_date_input(c.text, {});
+    EXPECT_EQ(check.normalized, c.accepted ? std::optional{c.text} : std::nullopt);
+    EXPECT_EQ(check.error, c.accepted ? std::nullopt : std::optional{invalid(c.text)});
+  }
+  // A day past the longest month of the calendar is no date of its form.
+  EXPECT_EQ(check_date_input("@#DHEBREW@ 31 TSH 5780", {}).error,
+            "\"@#DHEBREW@ 31 TSH 5780\" is not a recognized date. " + help +
+                " To keep \"@#DHEBREW@ 31 TSH 5780\" as written, type it in parentheses: (@#DHEBREW@ 31 TSH 5780).");
+  // Without a year, the most days the month has in any year.
+  EXPECT_TRUE(day_fits_month(DatePart{.month = 2, .day = 30, .calendar = Calendar::Hebrew}));
+  EXPECT_TRUE(day_fits_month(DatePart{.month = 7, .day = 29, .calendar = Calendar::Hebrew}));
+  EXPECT_TRUE(day_fits_month(DatePart{.month = 13, .day = 6, .calendar = Calendar::FrenchRepublican}));
+  EXPECT_FALSE(day_fits_month(DatePart{.month = 13, .day = 7, .calendar = Calendar::FrenchRepublican}));
 }
 
 }  // namespace

@@ -80,9 +80,11 @@ bool apply_double_year(DateValue& value, std::int32_t cutoff);
 //! the year as written); 0 for a month outside 1 to 12.
 std::uint8_t days_in_month(std::int64_t year, std::uint8_t month);
 
-//! Whether the part's day fits its month (with a year, that month of that
-//! year; without one, at most 31; a Hebrew or French Republican month, its
-//! longest length). A part without day or month fits.
+//! Whether the part's day fits its month: with a year, that month of that
+//! year; without one, at most 31, or for a Hebrew or French Republican
+//! month the most days it has in any year. A part without a month fits, and
+//! so does one without a day, unless its month is one its year has not
+//! (Adar II of a common Hebrew year).
 bool day_fits_month(const DatePart& part);
 
 }  // namespace qvl::core
