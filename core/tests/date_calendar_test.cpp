@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -283,6 +284,8 @@ TEST(DateCalendars, DateFieldsRefuseTheDaysTheYearHasNot) {
     const DateCheck check = check_date_input(c.text, {});
     EXPECT_EQ(check.normalized, c.accepted ? std::optional{c.text} : std::nullopt);
     EXPECT_EQ(check.error, c.accepted ? std::nullopt : std::optional{invalid(c.text)});
+    // Read from a file, the same text is the date it says.
+    EXPECT_FALSE(std::holds_alternative<DatePhrase>(parse_date(c.text).kind));
   }
   // A day past the longest month of the calendar is no date of its form.
   EXPECT_EQ(check_date_input("@#DHEBREW@ 31 TSH 5780", {}).error,

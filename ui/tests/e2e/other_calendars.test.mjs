@@ -2,7 +2,8 @@
 // brings them ("@#DHEBREW@ 1 TSH 5640", "@#DFRENCH R@ 1 VEND 12"), read on
 // the person's profile in words with the calendar named, never as the
 // escape or the month codes they are stored with; their stored text is
-// left as it was.
+// left as it was, even a day its year has not, which only a typed date is
+// refused for.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -13,6 +14,8 @@ const DATES = [
   ["BIRT", "@#DFRENCH R@ 1 VEND 12", "01 Vendémiaire 12 (French Republican)"],
   ["BAPM", "ABT @#DHEBREW@ NSN 5564", "Abt. Nisan 5564 (Hebrew)"],
   ["DEAT", "@#DHEBREW@ 1 TSH 5640", "01 Tishrei 5640 (Hebrew)"],
+  // 5781 is a common year: it has no Adar II.
+  ["BURI", "@#DHEBREW@ 1 ADS 5781", "01 Adar II 5781 (Hebrew)"],
 ];
 
 const GEDCOM = [
@@ -53,6 +56,9 @@ test("a Hebrew date reads in words on the person's profile", { timeout: 120_000 
     // The stored texts are as the file brought them.
     const detail = await app.call("get_person", { id: rivka.id });
     assert.deepEqual(detail.facts.map((fact) => fact.date_raw).sort(), DATES.map(([, date]) => date).sort());
+    const typed = await app.call("date_check", { text: "@#DHEBREW@ 1 ADS 5781", monthFirst: false, doubleCutoff: null });
+    assert.equal(typed.normalized, null);
+    assert.match(typed.error, /^"@#DHEBREW@ 1 ADS 5781" is not a valid calendar date\. /);
   } finally {
     await app.stop();
   }
