@@ -1,8 +1,10 @@
 // What a fast typist types is never lost: the letters typed right after the
 // command that opens Add Person land in its name field however long the
-// dialog's code takes to come, and a place typed while the fact's date is
-// still saving keeps its list and active suggestion when the row is drawn
-// again with the saved fact. Both interfaces.
+// dialog's code takes to come, a place typed while the fact's date is still
+// saving keeps its list and active suggestion when the row is drawn again
+// with the saved fact, and the name typed into User Information while its
+// stored details are read stays when the read fills the other fields. Both
+// interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
@@ -21,6 +23,39 @@ async function untilFocus(page, wanted) {
     wanted.source,
     { timeout: 20_000 },
   );
+}
+
+/** Waits until the open dialog's email field shows `email`. */
+function emailShown(page, email) {
+  return page.waitForFunction((wanted) => document.querySelector("dialog[open] input[type=email]")?.value === wanted, email, { timeout: 20_000 });
+}
+
+/**
+ * Holds back the answers of `command` for the calls whose arguments `held`
+ * picks: `seen` settles once one is asked, `release` lets them all go on.
+ */
+async function holdReads(page, command, held) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  let asked;
+  const seen = new Promise((resolve) => (asked = resolve));
+  const pending = [];
+  const pattern = `**/ipc/${command}`;
+  await page.route(pattern, (route) => {
+    if (!held(route.request().postDataJSON() ?? {})) return route.continue();
+    asked();
+    const going = released.then(() => route.continue());
+    pending.push(going);
+    return going;
+  });
+  return {
+    seen,
+    release: async () => {
+      release();
+      await Promise.all(pending);
+      await page.unroute(pattern);
+    },
+  };
 }
 
 /** Notes in the page the moment Enter is pressed and the moment a dialog's field first takes the focus. */
@@ -138,6 +173,77 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
           assert.ok(tries < 100, `the baptism's place is saved: ${JSON.stringify(saved)}`);
           await new Promise((resolve) => setTimeout(resolve, 100));
         }
+      });
+
+      await t.test(`${ui}: User Information takes what is typed while its stored details are read`, async () => {
+        const stored = { name: "Stored Keeper", address: "1 High Street\nSmallville", phone: "555 0100", email: `keeper.${ui}@example.org` };
+        await app.call("ui_setting_set", { name: "user.info", value: JSON.stringify(stored) });
+        // Opened once first, so its code is in and what follows is the read alone.
+        await runMenu(page, "Tools", "User Information…");
+        const dialog = page.getByRole("dialog", { name: "User Information" });
+        await emailShown(page, stored.email);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+
+        const read = await holdReads(page, "ui_setting_get", (args) => args.name === "user.info");
+        try {
+          await runMenu(page, "Tools", "User Information…");
+          await page.keyboard.type(`${given} Keeper`);
+          await read.seen;
+          // Enter while the read is pending saves nothing: the details not yet shown would go as blanks.
+          await page.keyboard.press("Enter");
+          await screenshot(page, `typed-keys/${ui}-3-user-information-reading`);
+          assert.equal(await dialog.getByLabel("Name").inputValue({ timeout: 5_000 }), `${given} Keeper`, `the focus is on ${await focusName(page)}`);
+          assert.equal(await dialog.getByRole("button", { name: "OK" }).isDisabled(), true, "OK waits for the read");
+        } finally {
+          await read.release();
+        }
+        await emailShown(page, stored.email);
+        await screenshot(page, `typed-keys/${ui}-4-user-information-read`);
+        assert.equal(await dialog.getByLabel("Name").inputValue(), `${given} Keeper`, "the read leaves the typed name");
+        assert.equal(await dialog.getByLabel("Address").inputValue(), stored.address);
+        assert.equal(await dialog.getByLabel("Phone").inputValue(), stored.phone);
+        assert.deepEqual(JSON.parse(await app.call("ui_setting_get", { name: "user.info" })), stored, "nothing was saved while the read was pending");
+        await page.keyboard.press("Enter");
+        await dialog.waitFor({ state: "detached" });
+        assert.deepEqual(JSON.parse(await app.call("ui_setting_get", { name: "user.info" })), { ...stored, name: `${given} Keeper` });
+      });
+
+      await t.test(`${ui}: a parent added from another person's empty slot takes the name typed at once`, async () => {
+        const [byron] = (await app.call("list_persons", { query: "Byron King" })).filter((each) => each.display_name === "Byron King");
+        await page.keyboard.press("Control+2");
+        await page.getByLabel("Find person").fill("Byron");
+        await page.getByRole("option", { name: /^King, Byron\b/ }).first().click();
+        await page.getByLabel("Find person").fill("");
+        await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
+        // Byron's parents are recorded: every empty father slot belongs to someone not selected,
+        // whose detail the dialog waits for.
+        const slot = page.locator(".tree-slot", { hasText: /Add father/i }).first();
+        await slot.waitFor();
+
+        const read = await holdReads(page, "get_person", (args) => args.id !== byron.id);
+        const dialog = page.getByRole("dialog", { name: /^Add Father/ });
+        try {
+          await slot.click();
+          await page.keyboard.type(`${given} Slotfather`);
+          await read.seen;
+          await dialog.waitFor({ timeout: 5_000 });
+          await screenshot(page, `typed-keys/${ui}-5-add-father-reading`);
+          assert.equal(await dialog.getByLabel("Name", { exact: true }).inputValue({ timeout: 5_000 }), `${given} Slotfather`, `the focus is on ${await focusName(page)}`);
+          assert.equal(await dialog.getByRole("button", { name: "OK" }).isDisabled(), true, "OK waits for the person");
+        } finally {
+          await read.release();
+        }
+        const named = page.getByRole("dialog", { name: /^Add Father to (William King|Ada Lovelace)$/ });
+        await named.waitFor();
+        await screenshot(page, `typed-keys/${ui}-6-add-father-read`);
+        const child = (await named.getByRole("heading").first().textContent()).replace(/^Add Father to /, "");
+        assert.equal(await named.getByLabel("Name", { exact: true }).inputValue(), `${given} Slotfather`);
+        await page.keyboard.press("Enter");
+        await named.waitFor({ state: "detached" });
+        const [added] = (await app.call("list_persons", { query: child })).filter((each) => each.display_name === child);
+        const parents = (await app.call("get_person", { id: added.id })).parents.map((entry) => entry.person.display_name);
+        assert.ok(parents.includes(`${given} Slotfather`), `${child}'s parents: ${parents}`);
       });
     }
   } finally {
