@@ -2,9 +2,10 @@
 // command that opens Add Person land in its name field however long the
 // dialog's code takes to come, a place typed while the fact's date is still
 // saving keeps its list and active suggestion when the row is drawn again
-// with the saved fact, and the name typed into User Information while its
-// stored details are read stays when the read fills the other fields. Both
-// interfaces.
+// with the saved fact, the name typed into User Information while its
+// stored details are read stays when the read fills the other fields, and
+// the name of a father added from the empty slot of someone not selected
+// lands in the dialog while that person is read. Both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
@@ -208,23 +209,41 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await dialog.waitFor({ state: "detached" });
         assert.deepEqual(JSON.parse(await app.call("ui_setting_get", { name: "user.info" })), { ...stored, name: `${given} Keeper` });
       });
+    }
+  } finally {
+    assert.equal(await app.stop(), 0);
+  }
+});
 
-      await t.test(`${ui}: a parent added from another person's empty slot takes the name typed at once`, async () => {
-        const [byron] = (await app.call("list_persons", { query: "Byron King" })).filter((each) => each.display_name === "Byron King");
+test("a parent added from another person's empty slot takes the name typed at once in both interfaces", { timeout: 180_000 }, async (t) => {
+  const app = await openQuorvel();
+  const { page } = app;
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    const [byron] = (await app.call("list_persons", { query: "Byron King" })).filter((each) => each.display_name === "Byron King");
+    for (const ui of ["modern", "classic"]) {
+      if (ui === "classic") {
+        await runMenu(page, "View", "Classic Interface");
+        await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+      }
+      const given = ui === "modern" ? "Edmund" : "Godfrey";
+
+      await t.test(`${ui}: Add Father from the slot of Byron's parent`, async () => {
         await page.keyboard.press("Control+2");
         await page.getByLabel("Find person").fill("Byron");
         await page.getByRole("option", { name: /^King, Byron\b/ }).first().click();
         await page.getByLabel("Find person").fill("");
         await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
-        // Byron's parents are recorded: every empty father slot belongs to someone not selected,
-        // whose detail the dialog waits for.
-        const slot = page.locator(".tree-slot", { hasText: /Add father/i }).first();
+        // Byron's parents are recorded: every empty father slot belongs to
+        // someone not selected, whom the slot's press selects and reads.
+        const slot = page.getByRole("button", { name: /^Add father$/i }).first();
         await slot.waitFor();
 
         const read = await holdReads(page, "get_person", (args) => args.id !== byron.id);
         const dialog = page.getByRole("dialog", { name: /^Add Father/ });
         try {
-          await slot.click();
+          await slot.focus();
+          await page.keyboard.press("Enter");
           await page.keyboard.type(`${given} Slotfather`);
           await read.seen;
           await dialog.waitFor({ timeout: 5_000 });
@@ -234,7 +253,8 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         } finally {
           await read.release();
         }
-        const named = page.getByRole("dialog", { name: /^Add Father to (William King|Ada Lovelace)$/ });
+        // William's or Ada's slot, or the slot of the father the modern round added to one of them.
+        const named = page.getByRole("dialog", { name: /^Add Father to (?!Byron King$)\S/ });
         await named.waitFor();
         await screenshot(page, `typed-keys/${ui}-6-add-father-read`);
         const child = (await named.getByRole("heading").first().textContent()).replace(/^Add Father to /, "");
