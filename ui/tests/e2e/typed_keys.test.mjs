@@ -33,9 +33,10 @@ function emailShown(page, email) {
 
 /**
  * Holds back the answers of `command` for the calls whose arguments `held`
- * picks: `seen` settles once one is asked, `release` lets them all go on.
+ * picks: `seen` settles once one is asked; `release` lets them all go on
+ * and settles once they have.
  */
-async function holdReads(page, command, held) {
+async function holdAnswers(page, command, held) {
   let release;
   const released = new Promise((resolve) => (release = resolve));
   let asked;
@@ -128,19 +129,7 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await page.waitForFunction(() => document.activeElement?.matches(".fact-editor-panel input"));
 
         // The date's save is held until the place's list shows an active suggestion.
-        let releaseSave;
-        const held = new Promise((resolve) => (releaseSave = resolve));
-        let saveHeld;
-        const saveSeen = new Promise((resolve) => (saveHeld = resolve));
-        let saveSent;
-        const saveGone = new Promise((resolve) => (saveSent = resolve));
-        const holdSave = async (route) => {
-          saveHeld();
-          await held;
-          await route.continue();
-          saveSent();
-        };
-        await page.route("**/ipc/update_fact", holdSave, { times: 1 });
+        const save = await holdAnswers(page, "update_fact", () => true);
         await page.keyboard.type("12 Feb 1850");
         await page.keyboard.press("Tab");
         await page.keyboard.type("Lond");
@@ -151,9 +140,8 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await page.waitForFunction(() => document.activeElement?.getAttribute("aria-activedescendant"));
         const chosen = await activeOption();
         assert.match(chosen ?? "", /London/);
-        await saveSeen;
-        releaseSave();
-        await saveGone;
+        await save.seen;
+        await save.release();
         // The row is drawn again with the saved date: it shows outside its own field.
         const baptism = async () => (await app.call("get_person", { id: person.id })).facts.find((fact) => fact.tag === "BAPM");
         for (let tries = 0; !(await baptism())?.date; tries += 1) {
@@ -186,7 +174,7 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await page.keyboard.press("Escape");
         await dialog.waitFor({ state: "detached" });
 
-        const read = await holdReads(page, "ui_setting_get", (args) => args.name === "user.info");
+        const read = await holdAnswers(page, "ui_setting_get", (args) => args.name === "user.info");
         try {
           await runMenu(page, "Tools", "User Information…");
           await page.keyboard.type(`${given} Keeper`);
@@ -239,7 +227,7 @@ test("a parent added from another person's empty slot takes the name typed at on
         const slot = page.getByRole("button", { name: /^Add father$/i }).first();
         await slot.waitFor();
 
-        const read = await holdReads(page, "get_person", (args) => args.id !== byron.id);
+        const read = await holdAnswers(page, "get_person", (args) => args.id !== byron.id);
         const dialog = page.getByRole("dialog", { name: /^Add Father/ });
         try {
           await slot.focus();
