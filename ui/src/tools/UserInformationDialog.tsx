@@ -19,8 +19,8 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
   // the read fills the others. OK waits for the read, or the details not
   // yet shown would be saved as blanks over the stored ones.
   const [typed, setTyped] = useState<Partial<UserInformation>>({});
-  const read = !stored.loading && stored.error === null;
-  const info: UserInformation = { ...parseUserInformation(read ? stored.data : null), ...typed };
+  const readAnswered = !stored.loading && stored.error === null;
+  const info: UserInformation = { ...parseUserInformation(readAnswered ? stored.data : null), ...typed };
 
   const edit = (member: keyof UserInformation) => (event: { target: { value: string } }) => {
     const { value } = event.target;
@@ -28,7 +28,7 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
   };
 
   const save = async () => {
-    if (!read) return;
+    if (!readAnswered) return;
     const done = await action.run(() => uiSettingSet({ name: USER_INFO_SETTING, value: JSON.stringify(info) }).then(() => true));
     if (done !== true) return;
     onDone("Saved your user information.");
@@ -58,7 +58,7 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
           <input type="email" value={info.email} onChange={edit("email")} />
         </Field>
         <ErrorBanner error={action.error ?? stored.error} onDismiss={action.clearError} />
-        <ToolButtons label="OK" disabled={!read || action.busy} onClose={onClose} />
+        <ToolButtons label="OK" disabled={!readAnswered || action.busy} onClose={onClose} />
       </form>
     </Dialog>
   );

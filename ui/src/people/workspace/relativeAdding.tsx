@@ -49,13 +49,13 @@ export function useRelativeAdding(options: {
         onAddSpouse: (forId) => ask("spouse", forId),
       };
 
-  const shown = pending && options.detail?.id === pending.forId ? (options.detail as unknown as EditedPerson) : null;
+  const person = pending && options.detail?.id === pending.forId ? (options.detail as unknown as EditedPerson) : null;
   const dialog = pending && (
     <AddRelativeDialog
       key={`${pending.role}-${pending.forId}`}
       role={pending.role}
-      person={shown}
-      personComing={shown === null}
+      person={person}
+      personComing={person === null}
       onClose={() => setPending(null)}
       onCreated={(id) => {
         setPending(null);
