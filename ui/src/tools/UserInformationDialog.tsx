@@ -1,6 +1,6 @@
 // User Information: who keeps this tree, stored with the tree and written
 // as the submitter of exported GEDCOM files.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { uiSettingSet } from "../api/commands";
 import { useCommandAction, useCommandQuery } from "../api/hooks";
 import { Dialog } from "../kit/Dialog";
@@ -13,22 +13,22 @@ import "./tools.css";
 
 export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
   const stored = useCommandQuery<string | null>("ui_setting_get", { name: USER_INFO_SETTING });
-  const [info, setInfo] = useState<UserInformation | null>(null);
   const action = useCommandAction();
-  const loaded = !stored.loading && stored.error === null;
+  // The fields are there from the first draw, so what is typed while the
+  // stored details are read lands in them: a field typed in keeps its text,
+  // the read fills the others. OK waits for the read, or the details not
+  // yet shown would be saved as blanks over the stored ones.
+  const [typed, setTyped] = useState<Partial<UserInformation>>({});
+  const readAnswered = !stored.loading && stored.error === null;
+  const info: UserInformation = { ...parseUserInformation(readAnswered ? stored.data : null), ...typed };
 
-  useEffect(() => {
-    if (loaded) setInfo((current) => current ?? parseUserInformation(stored.data));
-  }, [loaded, stored.data]);
-
-  // The fields appear once the stored details are in, so none is typed over.
   const edit = (member: keyof UserInformation) => (event: { target: { value: string } }) => {
     const { value } = event.target;
-    setInfo((current) => current && { ...current, [member]: value });
+    setTyped((current) => ({ ...current, [member]: value }));
   };
 
   const save = async () => {
-    if (!info) return;
+    if (!readAnswered) return;
     const done = await action.run(() => uiSettingSet({ name: USER_INFO_SETTING, value: JSON.stringify(info) }).then(() => true));
     if (done !== true) return;
     onDone("Saved your user information.");
@@ -45,24 +45,20 @@ export function UserInformationDialog({ onClose, onDone }: ToolDialogProps) {
         }}
       >
         <p className="hint">Saved with this tree and written as the submitter of exported GEDCOM files.</p>
-        {info && (
-          <>
-            <Field label="Name">
-              <input value={info.name} autoFocus onChange={edit("name")} />
-            </Field>
-            <Field label="Address">
-              <textarea rows={3} value={info.address} onChange={edit("address")} />
-            </Field>
-            <Field label="Phone">
-              <input type="tel" value={info.phone} onChange={edit("phone")} />
-            </Field>
-            <Field label="Email">
-              <input type="email" value={info.email} onChange={edit("email")} />
-            </Field>
-          </>
-        )}
+        <Field label="Name">
+          <input value={info.name} autoFocus onChange={edit("name")} />
+        </Field>
+        <Field label="Address">
+          <textarea rows={3} value={info.address} onChange={edit("address")} />
+        </Field>
+        <Field label="Phone">
+          <input type="tel" value={info.phone} onChange={edit("phone")} />
+        </Field>
+        <Field label="Email">
+          <input type="email" value={info.email} onChange={edit("email")} />
+        </Field>
         <ErrorBanner error={action.error ?? stored.error} onDismiss={action.clearError} />
-        <ToolButtons label="OK" disabled={!info || action.busy} onClose={onClose} />
+        <ToolButtons label="OK" disabled={!readAnswered || action.busy} onClose={onClose} />
       </form>
     </Dialog>
   );

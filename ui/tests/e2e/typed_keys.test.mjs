@@ -1,8 +1,11 @@
 // What a fast typist types is never lost: the letters typed right after the
 // command that opens Add Person land in its name field however long the
-// dialog's code takes to come, and a place typed while the fact's date is
-// still saving keeps its list and active suggestion when the row is drawn
-// again with the saved fact. Both interfaces.
+// dialog's code takes to come, a place typed while the fact's date is still
+// saving keeps its list and active suggestion when the row is drawn again
+// with the saved fact, the name typed into User Information while its
+// stored details are read stays when the read fills the other fields, and
+// the name of a father added from the empty slot of someone not selected
+// lands in the dialog while that person is read. Both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
@@ -21,6 +24,40 @@ async function untilFocus(page, wanted) {
     wanted.source,
     { timeout: 20_000 },
   );
+}
+
+/** Waits until the open dialog's email field shows `email`. */
+function emailShown(page, email) {
+  return page.waitForFunction((wanted) => document.querySelector("dialog[open] input[type=email]")?.value === wanted, email, { timeout: 20_000 });
+}
+
+/**
+ * Holds back the answers of `command` for the calls whose arguments `held`
+ * picks: `seen` settles once one is asked; `release` lets them all go on
+ * and settles once they have.
+ */
+async function holdAnswers(page, command, held) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  let asked;
+  const seen = new Promise((resolve) => (asked = resolve));
+  const pending = [];
+  const pattern = `**/ipc/${command}`;
+  await page.route(pattern, (route) => {
+    if (!held(route.request().postDataJSON() ?? {})) return route.continue();
+    asked();
+    const going = released.then(() => route.continue());
+    pending.push(going);
+    return going;
+  });
+  return {
+    seen,
+    release: async () => {
+      release();
+      await Promise.all(pending);
+      await page.unroute(pattern);
+    },
+  };
 }
 
 /** Notes in the page the moment Enter is pressed and the moment a dialog's field first takes the focus. */
@@ -92,19 +129,7 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await page.waitForFunction(() => document.activeElement?.matches(".fact-editor-panel input"));
 
         // The date's save is held until the place's list shows an active suggestion.
-        let releaseSave;
-        const held = new Promise((resolve) => (releaseSave = resolve));
-        let saveHeld;
-        const saveSeen = new Promise((resolve) => (saveHeld = resolve));
-        let saveSent;
-        const saveGone = new Promise((resolve) => (saveSent = resolve));
-        const holdSave = async (route) => {
-          saveHeld();
-          await held;
-          await route.continue();
-          saveSent();
-        };
-        await page.route("**/ipc/update_fact", holdSave, { times: 1 });
+        const save = await holdAnswers(page, "update_fact", () => true);
         await page.keyboard.type("12 Feb 1850");
         await page.keyboard.press("Tab");
         await page.keyboard.type("Lond");
@@ -115,9 +140,8 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
         await page.waitForFunction(() => document.activeElement?.getAttribute("aria-activedescendant"));
         const chosen = await activeOption();
         assert.match(chosen ?? "", /London/);
-        await saveSeen;
-        releaseSave();
-        await saveGone;
+        await save.seen;
+        await save.release();
         // The row is drawn again with the saved date: it shows outside its own field.
         const baptism = async () => (await app.call("get_person", { id: person.id })).facts.find((fact) => fact.tag === "BAPM");
         for (let tries = 0; !(await baptism())?.date; tries += 1) {
@@ -138,6 +162,96 @@ test("typed keys land where they are meant to in both interfaces", { timeout: 18
           assert.ok(tries < 100, `the baptism's place is saved: ${JSON.stringify(saved)}`);
           await new Promise((resolve) => setTimeout(resolve, 100));
         }
+      });
+
+      await t.test(`${ui}: User Information takes what is typed while its stored details are read`, async () => {
+        const stored = { name: "Stored Keeper", address: "1 High Street\nSmallville", phone: "555 0100", email: `keeper.${ui}@example.org` };
+        await app.call("ui_setting_set", { name: "user.info", value: JSON.stringify(stored) });
+        // Opened once first, so its code is in and what follows is the read alone.
+        await runMenu(page, "Tools", "User Information…");
+        const dialog = page.getByRole("dialog", { name: "User Information" });
+        await emailShown(page, stored.email);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+
+        const read = await holdAnswers(page, "ui_setting_get", (args) => args.name === "user.info");
+        try {
+          await runMenu(page, "Tools", "User Information…");
+          await page.keyboard.type(`${given} Keeper`);
+          await read.seen;
+          // Enter while the read is pending saves nothing: the details not yet shown would go as blanks.
+          await page.keyboard.press("Enter");
+          await screenshot(page, `typed-keys/${ui}-3-user-information-reading`);
+          assert.equal(await dialog.getByLabel("Name").inputValue({ timeout: 5_000 }), `${given} Keeper`, `the focus is on ${await focusName(page)}`);
+          assert.equal(await dialog.getByRole("button", { name: "OK" }).isDisabled(), true, "OK waits for the read");
+        } finally {
+          await read.release();
+        }
+        await emailShown(page, stored.email);
+        await screenshot(page, `typed-keys/${ui}-4-user-information-read`);
+        assert.equal(await dialog.getByLabel("Name").inputValue(), `${given} Keeper`, "the read leaves the typed name");
+        assert.equal(await dialog.getByLabel("Address").inputValue(), stored.address);
+        assert.equal(await dialog.getByLabel("Phone").inputValue(), stored.phone);
+        assert.deepEqual(JSON.parse(await app.call("ui_setting_get", { name: "user.info" })), stored, "nothing was saved while the read was pending");
+        await page.keyboard.press("Enter");
+        await dialog.waitFor({ state: "detached" });
+        assert.deepEqual(JSON.parse(await app.call("ui_setting_get", { name: "user.info" })), { ...stored, name: `${given} Keeper` });
+      });
+    }
+  } finally {
+    assert.equal(await app.stop(), 0);
+  }
+});
+
+test("a parent added from another person's empty slot takes the name typed at once in both interfaces", { timeout: 180_000 }, async (t) => {
+  const app = await openQuorvel();
+  const { page } = app;
+  try {
+    await treeShown(page, "Smoke Test Tree");
+    const [byron] = (await app.call("list_persons", { query: "Byron King" })).filter((each) => each.display_name === "Byron King");
+    for (const ui of ["modern", "classic"]) {
+      if (ui === "classic") {
+        await runMenu(page, "View", "Classic Interface");
+        await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+      }
+      const given = ui === "modern" ? "Edmund" : "Godfrey";
+
+      await t.test(`${ui}: Add Father from the slot of Byron's parent`, async () => {
+        await page.keyboard.press("Control+2");
+        await page.getByLabel("Find person").fill("Byron");
+        await page.getByRole("option", { name: /^King, Byron\b/ }).first().click();
+        await page.getByLabel("Find person").fill("");
+        await page.getByRole("group", { name: "Tree layout" }).getByRole("button", { name: "Pedigree", exact: true }).click();
+        // Byron's parents are recorded: every empty father slot belongs to
+        // someone not selected, whom the slot's press selects and reads.
+        const slot = page.getByRole("button", { name: /^Add father$/i }).first();
+        await slot.waitFor();
+
+        const read = await holdAnswers(page, "get_person", (args) => args.id !== byron.id);
+        const dialog = page.getByRole("dialog", { name: /^Add Father/ });
+        try {
+          await slot.focus();
+          await page.keyboard.press("Enter");
+          await page.keyboard.type(`${given} Slotfather`);
+          await read.seen;
+          await dialog.waitFor({ timeout: 5_000 });
+          await screenshot(page, `typed-keys/${ui}-5-add-father-reading`);
+          assert.equal(await dialog.getByLabel("Name", { exact: true }).inputValue({ timeout: 5_000 }), `${given} Slotfather`, `the focus is on ${await focusName(page)}`);
+          assert.equal(await dialog.getByRole("button", { name: "OK" }).isDisabled(), true, "OK waits for the person");
+        } finally {
+          await read.release();
+        }
+        // William's or Ada's slot, or the slot of the father the modern round added to one of them.
+        const named = page.getByRole("dialog", { name: /^Add Father to (?!Byron King$)\S/ });
+        await named.waitFor();
+        await screenshot(page, `typed-keys/${ui}-6-add-father-read`);
+        const child = (await named.getByRole("heading").first().textContent()).replace(/^Add Father to /, "");
+        assert.equal(await named.getByLabel("Name", { exact: true }).inputValue(), `${given} Slotfather`);
+        await page.keyboard.press("Enter");
+        await named.waitFor({ state: "detached" });
+        const [added] = (await app.call("list_persons", { query: child })).filter((each) => each.display_name === child);
+        const parents = (await app.call("get_person", { id: added.id })).parents.map((entry) => entry.person.display_name);
+        assert.ok(parents.includes(`${given} Slotfather`), `${child}'s parents: ${parents}`);
       });
     }
   } finally {

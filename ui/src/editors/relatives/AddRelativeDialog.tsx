@@ -29,6 +29,8 @@ import {
 export interface AddRelativeDialogProps {
   role: RelativeRole;
   person: EditedPerson | null;
+  /** The person is still being read: the name can be typed meanwhile, and OK waits for them. */
+  personComing?: boolean;
   onClose: () => void;
   onCreated: (id: number) => void;
 }
@@ -50,12 +52,15 @@ function ExistingPerson(props: { label: string; withBirth?: boolean; people: Per
   );
 }
 
-export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelativeDialogProps) {
+export function AddRelativeDialog({ role, person, personComing = false, onClose, onCreated }: AddRelativeDialogProps) {
   const [first, setFirst] = useState<RelativeEntry>({ id: null, name: "", sex: role === "parents" ? "M" : defaultRelativeSex(role) });
   const [second, setSecond] = useState<RelativeEntry>({ id: null, name: "", sex: "F" });
   const [nature, setNature] = useState("birth");
   const [status, setStatus] = useState("married");
-  const [otherParent, setOtherParent] = useState<number | "none">(person?.spouses[0]?.relationship_id ?? "none");
+  // Until one is chosen, the other parent is the person's first spouse, also
+  // when the person is read after the dialog has opened.
+  const [chosenOtherParent, setOtherParent] = useState<number | "none" | null>(null);
+  const otherParent = chosenOtherParent ?? person?.spouses[0]?.relationship_id ?? "none";
   const [vitals, setVitals] = useState<Vitals>(NO_VITALS);
   const [note, setNote] = useState("");
   const [datesBlocking, setDatesBlocking] = useState(false);
@@ -152,7 +157,7 @@ export function AddRelativeDialog({ role, person, onClose, onCreated }: AddRelat
             </select>
           </Field>
         )}
-        <ErrorBanner error={role !== "unrelated" && !person ? "Select a person first." : action.error} onDismiss={action.clearError} />
+        <ErrorBanner error={role !== "unrelated" && !person && !personComing ? "Select a person first." : action.error} onDismiss={action.clearError} />
         <div className="dialog-actions">
           <button type="button" onClick={onClose}>
             Cancel

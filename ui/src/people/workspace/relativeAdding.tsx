@@ -1,7 +1,9 @@
 // Adding a relative from an empty slot of the tree: the slot names the role
 // and the person it belongs to. When that person is not the selected one,
-// the workspace selects them first and opens the dialog once their detail is
-// shown, so the dialog always edits the person it names.
+// the workspace selects them, and the dialog adds to them once their detail
+// is shown, so it always edits the person it names. The dialog itself opens
+// at once: the name typed right after the slot's press lands in its field,
+// not in the tree.
 import { useEffect, useState } from "react";
 import { AddRelativeDialog } from "../../editors/relatives/AddRelativeDialog";
 import { shownAfterAdding, type RelativeRole } from "../../editors/relatives/attachRequest";
@@ -18,11 +20,6 @@ interface SlotHooks {
   onAddParent?: (role: "father" | "mother", forId: number) => void;
   onAddChild?: (forId: number) => void;
   onAddSpouse?: (forId: number) => void;
-}
-
-/** The dialog that is due: a pending add whose person's detail is on show. */
-function dueAdd(pending: PendingAdd | null, detail: { id: number } | null): PendingAdd | null {
-  return pending && detail?.id === pending.forId ? pending : null;
 }
 
 export function useRelativeAdding(options: {
@@ -52,17 +49,18 @@ export function useRelativeAdding(options: {
         onAddSpouse: (forId) => ask("spouse", forId),
       };
 
-  const due = dueAdd(pending, options.detail);
-  const dialog = due && (
+  const person = pending && options.detail?.id === pending.forId ? (options.detail as unknown as EditedPerson) : null;
+  const dialog = pending && (
     <AddRelativeDialog
-      key={`${due.role}-${due.forId}`}
-      role={due.role}
-      person={options.detail as unknown as EditedPerson}
+      key={`${pending.role}-${pending.forId}`}
+      role={pending.role}
+      person={person}
+      personComing={person === null}
       onClose={() => setPending(null)}
       onCreated={(id) => {
         setPending(null);
         options.onChanged();
-        const shownNext = shownAfterAdding(due.role, due.forId, id);
+        const shownNext = shownAfterAdding(pending.role, pending.forId, id);
         if (shownNext !== selectedId) onSelect(shownNext);
       }}
     />

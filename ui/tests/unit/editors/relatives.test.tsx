@@ -133,6 +133,28 @@ describe("the dialogs that create persons", () => {
     expect(shownAfterAdding(role, 6, 12)).toBe(shown);
   });
 
+  it("takes the name typed while the person is still being read, and adds to them once they are in", async () => {
+    const backend = installFakeBackend({ list_persons: () => [], attach_relative: () => 14 });
+    const onCreated = vi.fn();
+    const dialog = (person: EditedPerson | null) => (
+      <AddRelativeDialog role="child" person={person} personComing={person === null} onClose={() => {}} onCreated={onCreated} />
+    );
+    const view = render(dialog(null));
+    fireEvent.change(screen.getByLabelText("Child's name"), { target: { value: "Ida Berg" } });
+    expect((screen.getByRole("button", { name: "OK" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.queryByText("Select a person first.")).toBeNull();
+    view.rerender(dialog({ ...child, spouses: [{ person: father, relationship_id: 8 }] }));
+    expect(screen.getByRole("heading", { name: "Add Child to Anna Berg" })).toBeTruthy();
+    expect((screen.getByLabelText("Child's name") as HTMLInputElement).value).toBe("Ida Berg");
+    // The other parent a child gets by default is the first spouse of the person read late.
+    expect((screen.getByLabelText("Child's other parent") as HTMLSelectElement).value).toBe("8");
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledWith(14));
+    expect(backend.callsOf("attach_relative")).toEqual([
+      expect.objectContaining({ request: expect.objectContaining({ person_id: 6, role: "child", relationship_id: 8, first: { id: null, name: "Ida Berg", sex: "U" } }) }),
+    ]);
+  });
+
   it("shows a refusal inside the dialog and stays open", async () => {
     installFakeBackend({ list_persons: () => [], attach_relative: () => Promise.reject("Choose a parent relationship type from the list.") });
     render(<AddRelativeDialog role="child" person={child} onClose={() => {}} onCreated={() => {}} />);

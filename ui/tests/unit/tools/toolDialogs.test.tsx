@@ -205,6 +205,24 @@ describe("the one-step tools", () => {
     ]);
   });
 
+  it("keeps what is typed while the stored user information is read, and fills the other fields from it", async () => {
+    const answer = deferred<string>();
+    const { backend, onDone } = open("user-information", { ui_setting_get: () => answer.promise });
+    const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+    expect(document.activeElement).toBe(field("Name"));
+    fireEvent.change(field("Name"), { target: { value: "Bea Typed" } });
+    // Saving now would write blanks over the stored address, phone and email.
+    expect(button("OK").disabled).toBe(true);
+    answer.resolve('{"name":"Ada","address":"1 High Street","phone":"555 0100","email":"ada@example.org"}');
+    await waitFor(() => expect(field("Email").value).toBe("ada@example.org"));
+    expect([field("Name").value, field("Address").value, field("Phone").value]).toEqual(["Bea Typed", "1 High Street", "555 0100"]);
+    fireEvent.click(button("OK"));
+    await waitFor(() => expect(onDone).toHaveBeenCalledWith("Saved your user information."));
+    expect(backend.callsOf("ui_setting_set")).toEqual([
+      { name: "user.info", value: '{"name":"Bea Typed","address":"1 High Street","phone":"555 0100","email":"ada@example.org"}' },
+    ]);
+  });
+
   it("asks before switching reference numbers off and saves nothing when refused", async () => {
     const stored = {
       individual: { enabled: true, format: "prefix", affix: "P" },

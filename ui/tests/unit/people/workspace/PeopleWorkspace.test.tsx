@@ -291,12 +291,18 @@ describe("the people workspace", () => {
     await slot("s1:1");
     expect(await screen.findByRole("dialog", { name: "Add Mother to Ada Smith" })).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
-    // Bob's father slot: Bob is selected first, and the dialog waits for his detail.
+    // Bob's father slot: Bob is selected first. The dialog opens at once and
+    // takes the name typed meanwhile; it adds to Bob once his detail is shown.
     await slot("s2:0");
     expect(onSelect).toHaveBeenCalledWith(5);
-    expect(screen.queryByRole("dialog")).toBeNull();
+    const name = (await screen.findByLabelText("Name")) as HTMLInputElement;
+    expect(screen.getByRole("dialog", { name: "Add Father" })).toBeTruthy();
+    fireEvent.change(name, { target: { value: "Carl Smith" } });
+    expect((screen.getByRole("button", { name: "OK" }) as HTMLButtonElement).disabled).toBe(true);
     rerender(shown(5));
     expect(await screen.findByRole("dialog", { name: "Add Father to Bob Smith" })).toBeTruthy();
+    expect(name.value).toBe("Carl Smith");
+    expect((screen.getByRole("button", { name: "OK" }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     // A privatized tree offers nothing from its slots.
     rerender(shown(5, true));
