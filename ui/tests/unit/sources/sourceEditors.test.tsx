@@ -98,3 +98,26 @@ describe("deleting a repository", () => {
     await waitFor(() => expect(remove).toHaveProperty("disabled", false));
   });
 });
+
+describe("the note of a saved repository", () => {
+  it("keeps what is typed before the stored note is read, and saves it", async () => {
+    const note = deferred<unknown>();
+    const fake = installFakeBackend({
+      list_master_sources: () => [],
+      get_record_note: () => note.promise,
+      list_web_links: () => [],
+      list_tasks: () => [],
+      save_repository: () => 2,
+      set_record_note: () => null,
+    });
+    render(<RepositoryEditorDialog repository={archive} revision={0} onClose={() => {}} onSaved={() => {}} onOpenSource={() => {}} />);
+    const field = await screen.findByLabelText("Notes");
+    fireEvent.change(field, { target: { value: "Opened on Tuesdays" } });
+    note.resolve({ text: "Stored note", private: true });
+    await waitFor(() => expect(fake.callsOf("get_record_note")).toHaveLength(1));
+    await new Promise((settle) => setTimeout(settle, 0));
+    expect(field).toHaveProperty("value", "Opened on Tuesdays");
+    fireEvent.click(screen.getByRole("button", { name: "OK" }));
+    await waitFor(() => expect(fake.callsOf("set_record_note")).toEqual([{ kind: "repository", id: 2, text: "Opened on Tuesdays", private: true }]));
+  });
+});
