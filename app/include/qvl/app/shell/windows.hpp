@@ -13,6 +13,10 @@
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
 
+namespace qvl::store {
+class TreeDocument;
+}
+
 namespace qvl::app {
 
 //! Opens the window `label`, whose slot is prepared (an empty slot is
@@ -30,11 +34,17 @@ namespace qvl::app {
 //! Sends "windows-changed" with the payload null to every window.
 void emit_windows_changed(const commands::AppHandle& app);
 
+//! The on-close backup of `tree`, the open tree of window `label`, which
+//! the calling thread holds and lets go of (its window closes, or another
+//! tree replaces it). With `host` the run is shown there ("Backing up
+//! “{tree name}”", each phase a step, transient for the window) and may run
+//! on a thread of the host's. `faults` reaches the backup run (tests).
+void back_up_closing_tree(std::string_view label, AppState& state, store::TreeDocument& tree, host::Host* host,
+                          const backup::BackupFaults& faults = {});
+
 //! Makes `label` the calling window, holds its tree and, when a tree is
-//! open, runs the on-close backup for it while holding it. Does nothing
-//! when the tree lock is poisoned. `faults` reaches the backup run (tests).
-//! With `host` the run is shown there ("Backing up “{tree name}”", each
-//! phase a step) and may run on a thread of the host's.
+//! open, runs `back_up_closing_tree` for it while holding it. Does nothing
+//! when the tree lock is poisoned.
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults = {},
                              host::Host* host = nullptr);
 
