@@ -1,7 +1,9 @@
 // Operations on the application's windows that run around a window's tree:
 // opening a window with the title of the tree its slot holds, telling every
 // window that the set of windows changed, what follows the destruction of a
-// window, and the backup of a window's tree when the process ends.
+// window, and the backup of a tree its window lets go of (the window
+// closes, another tree takes its place, the process ends), shown on the
+// host as it runs.
 #pragma once
 
 #include <expected>
