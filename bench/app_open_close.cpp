@@ -86,7 +86,7 @@ void BM_OpenTreeCommand(benchmark::State& state) {
       return;
     }
     state.PauseTiming();
-    (void)app::commands::close_tree(window.state);
+    (void)app::commands::close_tree(window.state, window.handle);
     state.ResumeTiming();
   }
 }
@@ -103,7 +103,7 @@ void BM_CloseTreeCommand(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
-    if (auto closed = app::commands::close_tree(window.state); !closed) {
+    if (auto closed = app::commands::close_tree(window.state, window.handle); !closed) {
       state.SkipWithError(closed.error().c_str());
       return;
     }

@@ -684,8 +684,10 @@ std::expected<void, std::string> WebHost::reveal_path(std::string_view path) {
   return start_program({"xdg-open", std::filesystem::path(path).parent_path().string()});
 }
 
-// The work reports on the thread that runs it, this one.
-void WebHost::run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) {
+// The work reports on the thread that runs it, this one; a terminal has no
+// window to be transient for.
+void WebHost::run_showing_progress(std::string_view /*label*/, std::string_view title,
+                                   const std::function<void(const ProgressReport&)>& work) {
   const auto started = std::chrono::steady_clock::now();
   std::string said;
   work([&](std::string_view step, double) {

@@ -54,17 +54,9 @@ void emit_windows_changed(const commands::AppHandle& app) { app.host.emit_all("w
 
 namespace {
 
-void back_up_window_tree(std::string_view label, AppState& state, const backup::BackupFaults& faults,
-                         const backup::BackupProgress& progress) {
-  WindowScope scope(label);
-  TreeGuard tree = lock_window_tree(state.tree);
-  if (tree.poisoned() || !tree->has_value()) return;
-  backup::auto_backup_on_close(state, **tree, faults, progress);
-}
-
 // A test's seam: QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS holds each write step of
 // a close backup that many milliseconds, so a test of a small tree sees what
-// the close of a large one shows.
+// letting go of a large one shows.
 backup::BackupFaults close_backup_delay() {
   const char* given = std::getenv("QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS");
   const int delay = given ? std::atoi(given) : 0;
@@ -91,24 +83,31 @@ std::string_view backup_phase_text(backup::BackupPhase phase) {
 
 }  // namespace
 
-void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults,
-                             host::Host* host) {
+// The backup may run on a thread of the host's, which takes the window's
+// scope there; the tree stays held by the caller's thread throughout.
+void back_up_closing_tree(std::string_view label, AppState& state, store::TreeDocument& tree, host::Host* host,
+                          const backup::BackupFaults& faults) {
   const backup::BackupFaults& used = faults ? faults : close_backup_delay();
+  const auto back_up = [&](const backup::BackupProgress& progress) {
+    WindowScope scope(label);
+    backup::auto_backup_on_close(state, tree, used, progress);
+  };
   if (!host) {
-    back_up_window_tree(label, state, used, {});
+    back_up({});
     return;
   }
-  std::string name;
-  {
-    WindowScope scope(label);
-    TreeGuard tree = lock_window_tree(state.tree);
-    if (tree.poisoned() || !tree->has_value()) return;
-    name = tree_title_name(**tree);
-  }
-  host->run_showing_progress(fmt::format("Backing up \u201c{}\u201d", name), [&](const host::ProgressReport& report) {
-    back_up_window_tree(label, state, used,
-                        [&report](backup::BackupPhase phase, double done) { report(backup_phase_text(phase), done); });
-  });
+  host->run_showing_progress(
+      label, fmt::format("Backing up \u201c{}\u201d", tree_title_name(tree)), [&](const host::ProgressReport& report) {
+        back_up([&report](backup::BackupPhase phase, double done) { report(backup_phase_text(phase), done); });
+      });
+}
+
+void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults,
+                             host::Host* host) {
+  WindowScope scope(label);
+  TreeGuard tree = lock_window_tree(state.tree);
+  if (tree.poisoned() || !tree->has_value()) return;
+  back_up_closing_tree(label, state, **tree, host, faults);
 }
 
 void window_closed(const commands::AppHandle& app, std::string_view label) {

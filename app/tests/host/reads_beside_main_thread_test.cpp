@@ -103,7 +103,7 @@ class ReadsBesideMainThread : public ::testing::Test {
     }
     {
       WindowScope scope(main.label);
-      ASSERT_TRUE(commands::install_open_tree(state, std::move(*created), tree));
+      ASSERT_TRUE(commands::install_open_tree(state, *app, std::move(*created), tree));
     }
     state.windows.share_window_tree(main.label, other.label);
   }

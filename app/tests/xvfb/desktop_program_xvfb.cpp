@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include <gio/gio.h>
 
 // Last: Xlib's macros would rename words of the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -73,6 +75,12 @@ const std::string& display_name() {
 // A user's home of its own: app data, settings and trees.
 struct Home {
   TempDir dir;
+  //! The program has asked its start-up questions before: no prompt covers
+  //! the page, which then takes the keys typed into it.
+  void answered_start_questions() const {
+    backup::testing::write_file(dir / "data" / "org.quorvel.app" / "launch-preferences.json",
+                                R"({"privacy_prompted":true,"updates_prompted":true})");
+  }
   fs::path tree(const std::string& name) const {
     const fs::path path = dir / "trees" / name / (name + ".qvl");
     if (!fs::exists(path)) {
@@ -429,16 +437,38 @@ class XConnection {
     XTestFakeKeyEvent(display_, pressed, 0, 0);
     XFlush(display_);
   }
-  //! Types Ctrl+`key` into the window, as a user at its keyboard would.
-  void type_control(::Window window, KeySym key) const {
+  //! Types the keys held together into the window, as a user at its
+  //! keyboard would (Ctrl+Shift+S: {XK_Control_L, XK_Shift_L, XK_s}).
+  void type_chord(::Window window, const std::vector<KeySym>& keys) const {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
-    const KeyCode pressed = XKeysymToKeycode(display_, key);
-    XTestFakeKeyEvent(display_, control, 1, 0);
-    XTestFakeKeyEvent(display_, pressed, 1, 0);
-    XTestFakeKeyEvent(display_, pressed, 0, 0);
-    XTestFakeKeyEvent(display_, control, 0, 0);
+    for (const KeySym key : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), 1, 0);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+      XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), 0, 0);
     XFlush(display_);
+  }
+  //! Types Ctrl+`key` into the window, as a user at its keyboard would.
+  void type_control(::Window window, KeySym key) const { type_chord(window, {XK_Control_L, key}); }
+  //! Types `text` (printable ASCII) into the window, Shift held where the
+  //! keyboard needs it.
+  void type_text(::Window window, std::string_view text) const {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (const char letter : text) {
+      const auto key = static_cast<KeySym>(static_cast<unsigned char>(letter));
+      const KeyCode pressed = XKeysymToKeycode(display_, key);
+      const bool shifted = XkbKeycodeToKeysym(display_, pressed, 0, 0) != key;
+      if (shifted) XTestFakeKeyEvent(display_, shift, 1, 0);
+      XTestFakeKeyEvent(display_, pressed, 1, 0);
+      XTestFakeKeyEvent(display_, pressed, 0, 0);
+      if (shifted) XTestFakeKeyEvent(display_, shift, 0, 0);
+    }
+    XFlush(display_);
+  }
+  //! The window `window` is transient for, as the desktop reads it; none.
+  std::optional<::Window> transient_for(::Window window) const {
+    ::Window parent = 0;
+    if (!XGetTransientForHint(display_, window, &parent)) return std::nullopt;
+    return parent;
   }
   //! Asks the window to close, as its frame's close button does.
   void close(::Window window) const {
@@ -829,6 +859,19 @@ TEST(CloseBackupProgress, ALongCloseBackupShowsItsProgressUntilItIsMade) {
   }
 }
 
+// Whether `said` holds a line for each phase of a close backup of the test
+// tree, in order, as the browser mode writes them.
+testing::AssertionResult says_each_backup_phase(const std::string& said) {
+  std::size_t at = 0;
+  for (const char* step : {"Copying the tree", "Compressing", "Checking the backup", "Checking earlier backups"}) {
+    const std::string line = std::string("Backing up \u201cSmith family\u201d: ") + step + "\n";
+    const std::size_t found = said.find(line, at);
+    if (found == std::string::npos) return testing::AssertionFailure() << line << " not in\n" << said;
+    at = found + line.size();
+  }
+  return testing::AssertionSuccess();
+}
+
 // In the browser mode the page may be gone: a long close backup says each
 // of its phases on standard error once it has run half a second.
 TEST(CloseBackupProgress, TheBrowserModeSaysEachPhaseOfALongCloseBackup) {
@@ -840,13 +883,127 @@ TEST(CloseBackupProgress, TheBrowserModeSaysEachPhaseOfALongCloseBackup) {
   program.send(SIGTERM);
   EXPECT_EQ(program.exit_status(), 0) << program.errors();
   EXPECT_TRUE(has_backup(tree));
-  const std::string said = program.errors();
-  std::size_t at = 0;
-  for (const char* step : {"Copying the tree", "Compressing", "Checking the backup", "Checking earlier backups"}) {
-    const std::string line = std::string("Backing up \u201cSmith family\u201d: ") + step + "\n";
-    const std::size_t found = said.find(line, at);
-    EXPECT_NE(found, std::string::npos) << line << " in\n" << said;
-    if (found != std::string::npos) at = found + line.size();
+  EXPECT_TRUE(says_each_backup_phase(program.errors()));
+}
+
+// A window whose tree another one replaces lets go of it with the same
+// backup, said the same way while the command runs: another tree opened,
+// a new one made.
+TEST(CloseBackupProgress, TheBrowserModeSaysEachPhaseOfTheBackupOfATreeReplacedInItsWindow) {
+  struct Replacement {
+    std::string command;
+    std::string other;  // the tree that takes the window
+    bool exists;        // made by the test first, else by the command
+  };
+  for (const Replacement& replacement :
+       {Replacement{"open_tree", "Other", true}, Replacement{"new_tree", "Made", false}}) {
+    SCOPED_TRACE(replacement.command);
+    Home home;
+    const fs::path tree = home.tree("Family");
+    const fs::path other = replacement.exists ? home.tree(replacement.other)
+                                              : home.dir / "trees" / replacement.other / (replacement.other + ".qvl");
+    fs::create_directories(other.parent_path());
+    ProgramRun program(home, ProgramRun::Host::Browser, {tree.string()}, true,
+                       {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400"});
+    ASSERT_TRUE(wait_until([&] { return program.printed_line(); })) << program.errors();
+    BrowserPage page(program);
+    ASSERT_EQ(page.call("tree_info").first, 200);
+    const auto [status, info] = page.call(replacement.command, nlohmann::json{{"path", other.string()}}.dump());
+    ASSERT_EQ(status, 200) << info.dump();
+    EXPECT_EQ(info.value("path", ""), other.string());
+    // Said before the command answered, while the window let go of its tree.
+    EXPECT_TRUE(says_each_backup_phase(program.errors()));
+    EXPECT_TRUE(has_backup(tree));
+    EXPECT_EQ(page.call("tree_info").second.value("path", ""), other.string());
+    program.send(SIGTERM);
+    EXPECT_EQ(program.exit_status(), 0) << program.errors();
+  }
+}
+
+// Another tree opened in a window, as a person does it (Ctrl+O, its path,
+// Enter), or a copy saved and opened in its place (Ctrl+Shift+S, on a
+// worker thread), lets go of the window's tree with its close backup: the
+// same progress window shows over that window while the backup runs, the
+// window drawn meanwhile, and goes when the backup is made; the window then
+// holds the other tree, which is the one its close at Ctrl+Q backs up.
+TEST(CloseBackupProgress, ReplacingTheTreeOfTheWindowShowsTheBackupOfTheFirst) {
+  if (display_name().empty()) GTEST_SKIP() << "Xvfb could not start";
+  XConnection x;
+  ASSERT_TRUE(x);
+  const char* artefacts = std::getenv("QUORVEL_ARTIFACTS");
+  struct Replacement {
+    std::string name;
+    std::vector<KeySym> dialog;  // the keys that ask for it
+    bool other_exists;           // the tree that takes the window, else made by the command
+  };
+  for (const Replacement& replacement : {Replacement{"open", {XK_Control_L, XK_o}, true},
+                                         Replacement{"save-as", {XK_Control_L, XK_Shift_L, XK_s}, false}}) {
+    SCOPED_TRACE(replacement.name);
+    Home home;
+    home.answered_start_questions();
+    const fs::path tree = home.tree("Family");
+    const fs::path other = replacement.other_exists ? home.tree("Other") : home.dir / "trees" / "Other" / "Other.qvl";
+    fs::create_directories(other.parent_path());
+    // As in the close tests, the leak check stays off for a run that drew
+    // a progress window.
+    ProgramRun program(
+        home, ProgramRun::Host::Native, {tree.string()}, true,
+        {"QUORVEL_CLOSE_BACKUP_STEP_DELAY_MS=400", "QUORVEL_TIMING_LOG=1", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(wait_until([&] { return x.shown_windows().size() == 1; })) << program.errors();
+    const ::Window main = x.shown_windows().front().id;
+    // The page has read its tree: it is up.
+    ASSERT_TRUE(wait_until([&] {
+      return program.errors().find("answered POST quorvel://localhost/ipc/tree_info") != std::string::npos;
+    })) << program.errors();
+    const auto progress = [&]() -> std::optional<XConnection::Shown> {
+      for (const auto& window : x.shown_windows())
+        if (x.title(window.id) == "Backing up \u201cSmith family\u201d") return window;
+      return std::nullopt;
+    };
+    // Keys typed before the page listens for them are lost: the dialog is
+    // asked for again (Escape closes one left open). The path typed stands
+    // for the one suggested.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+      x.type_key(main, XK_Escape);
+      x.type_chord(main, replacement.dialog);
+      x.type_control(main, XK_a);
+      x.type_text(main, other.string());
+      x.type_key(main, XK_Return);
+      shown = wait_until([&] { return progress().has_value(); }, 10s);
+    }
+    ASSERT_TRUE(shown) << program.errors();
+    EXPECT_EQ(progress()->name, "org.quorvel.app");
+    EXPECT_EQ(x.transient_for(progress()->id), main);
+    const fs::path shots = artefacts ? fs::path(artefacts) / "native" : home.dir / "shots";
+    // Drawn while the backup runs, over its window; the pictures kept are
+    // the last ones taken, when the toolkit has long drawn it.
+    const auto save_pictures = [&](const XConnection::Shown& showing) {
+      return x.save_picture(showing.id, shots / ("replace-backup-progress-" + replacement.name + ".ppm")) &&
+             x.save_picture(main, shots / ("replace-backup-progress-over-window-" + replacement.name + ".ppm"));
+    };
+    EXPECT_TRUE(wait_until(
+        [&] {
+          const auto showing = progress();
+          return showing && save_pictures(*showing);
+        },
+        10s));
+    EXPECT_TRUE(wait_until(
+        [&] {
+          const auto showing = progress();
+          if (showing) (void)save_pictures(*showing);
+          return !showing;
+        },
+        30s))
+        << program.errors();
+    EXPECT_TRUE(has_backup(tree)) << program.errors();
+    EXPECT_FALSE(has_backup(other));
+    const auto windows = x.shown_windows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows.front().id, main);
+    x.type_control(main, XK_q);
+    EXPECT_EQ(program.exit_status(), 0) << program.errors();
+    EXPECT_TRUE(has_backup(other)) << program.errors();
   }
 }
 

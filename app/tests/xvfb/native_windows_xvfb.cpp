@@ -625,19 +625,23 @@ void check_menu_mnemonics(GtkWindow* window, WebKitWebView* view, const fs::path
       10s));
 }
 
+// The toolkit window of the given title showing now; none.
+GtkWindow* showing_window_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GListModel* toplevels = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !found; ++i) {
+    auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+    const char* shown = gtk_window_get_title(window);
+    if (shown && title == shown && gtk_widget_get_mapped(GTK_WIDGET(window))) found = window;
+    g_object_unref(window);
+  }
+  return found;
+}
+
 // The toolkit window of the given title, once one is showing.
 GtkWindow* window_titled(const std::string& title) {
   GtkWindow* found = nullptr;
-  (void)spin_until([&] {
-    GListModel* toplevels = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !found; ++i) {
-      auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
-      const char* shown = gtk_window_get_title(window);
-      if (shown && title == shown && gtk_widget_get_mapped(GTK_WIDGET(window))) found = window;
-      g_object_unref(window);
-    }
-    return found != nullptr;
-  });
+  (void)spin_until([&] { return (found = showing_window_titled(title)) != nullptr; });
   return found;
 }
 
@@ -768,6 +772,9 @@ void check_native_dialogs(GlibMainThread& main_thread, const fs::path& shots) {
   dialogs->cancel_all();
   ASSERT_TRUE(waiting.answered()) << "cancelling every dialog did not let the worker go";
   EXPECT_EQ(waiting.answer(), PathAnswer(std::optional<std::string>()));
+  // Nobody answers it now: it goes too.
+  EXPECT_TRUE(spin_until([] { return showing_window_titled("Save Tree As") == nullptr; }))
+      << "the cancelled chooser stays on screen";
 }
 
 // A file manager on the session bus, on a thread and main context of its

@@ -57,7 +57,7 @@ std::expected<backup::Manifest, std::string> backup_restore(std::string backup_p
   if (!document) return std::unexpected("Backup restored; open failed: " + store_error_to_string(document.error()));
   QVL_TRY_AS(name, store::read_metadata(*document, "tree_name"), store_error_to_string);
   const std::string tree_name = name ? std::move(*name) : std::string("Untitled Tree");
-  QVL_CHECK(install_open_tree(state, std::move(*document), dest_tree_path));
+  QVL_CHECK(install_open_tree(state, app, std::move(*document), dest_tree_path));
   remember_recent_tree(state, dest_tree_path, tree_name);
   emit_tree_changed(app);
   return manifest;

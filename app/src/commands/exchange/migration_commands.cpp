@@ -63,7 +63,7 @@ std::expected<MigrationCreateResult, std::string> migration_create(std::string p
   QVL_TRY(hold, TreeFileHold::take(dest_path));
   QVL_TRY_AS(document, store::open_tree_file(dest_path, {.kept_descriptor = hold.descriptor()}), store_error_to_string);
   QVL_TRY_AS(tree, describe_new_tree(document, dest_path), store_error_to_string);
-  QVL_CHECK(install_open_tree(state, std::move(document), dest_path));
+  QVL_CHECK(install_open_tree(state, app, std::move(document), dest_path));
   remember_recent_tree(state, dest_path, tree.name);
   emit_tree_changed(app);
   updates::track_gedcom_imported("new_tree", path, tree.stats.persons, tree.stats.citations,

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "qvl/app/app_data/app_data_files.hpp"
-#include "qvl/app/backup/policy.hpp"
 #include "qvl/app/backup/temp_files.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
@@ -43,7 +42,7 @@ std::expected<TreeInfo, store::StoreError> summarise(store::TreeDocument& tree, 
 std::expected<TreeInfo, std::string> show_new_document(store::TreeDocument document, const std::string& path,
                                                        AppState& state, const AppHandle& app) {
   QVL_TRY_AS(info, describe_new_tree(document, path), store_error_to_string);
-  QVL_CHECK(install_open_tree(state, std::move(document), path));
+  QVL_CHECK(install_open_tree(state, app, std::move(document), path));
   remember_recent_tree(state, path, info.name);
   emit_tree_opened(app);
   emit_windows_changed(app);
@@ -59,11 +58,12 @@ std::string name_from_path(const std::filesystem::path& path) {
 
 // The steps before a window lets go of its own tree: the log checkpointed
 // and the file checked (either failure keeps the tree), then the backup on
-// close, whose outcome only the backup status records.
-std::expected<void, std::string> prepare_to_close(AppState& state, store::TreeDocument& tree) {
+// close, shown on the window's host as a close backup is, whose outcome
+// only the backup status records.
+std::expected<void, std::string> prepare_to_close(AppState& state, const AppHandle& app, store::TreeDocument& tree) {
   QVL_CHECK_AS(store::checkpoint_wal(tree), store_error_to_string);
   QVL_CHECK_AS(store::check_integrity(tree), store_error_to_string);
-  backup::auto_backup_on_close(state, tree);
+  back_up_closing_tree(state.windows.current_window_label(), state, tree, &app.host);
   return {};
 }
 
@@ -93,7 +93,7 @@ std::expected<TreeInfo, std::string> open_tree(std::string path, AppState& state
   }
 
   if (auto other = state.windows.window_with_tree_path(path, label)) {
-    QVL_CHECK(close_tree(state));
+    QVL_CHECK(close_tree(state, app));
     state.windows.share_window_tree(*other, label);
     QVL_TRY(info, tree_info(state));
     remember_recent_tree(state, path, info.name);
@@ -118,14 +118,14 @@ std::expected<TreeInfo, std::string> new_tree(std::string path, std::optional<st
   return info;
 }
 
-std::expected<void, std::string> close_tree(AppState& state) {
+std::expected<void, std::string> close_tree(AppState& state, const AppHandle& app) {
   const std::string label = state.windows.current_window_label();
   // A shared tree stays open for the other windows.
   if (state.windows.detach_window_tree(label)) return {};
 
   TreeGuard tree = lock_window_tree(state.tree);
   if (tree.poisoned()) return std::unexpected(std::string(state_poisoned_text));
-  if (*tree) QVL_CHECK(prepare_to_close(state, **tree));
+  if (*tree) QVL_CHECK(prepare_to_close(state, app, **tree));
   close_window_tree_readers(state);
   tree->reset();
   // The hold goes last: its descriptor's close would drop the locks of any
@@ -170,7 +170,7 @@ std::expected<bool, std::string> set_privatized(bool on, AppState& state, const 
   return privatized;
 }
 
-std::expected<void, std::string> install_open_tree(AppState& state, store::TreeDocument document,
+std::expected<void, std::string> install_open_tree(AppState& state, const AppHandle& app, store::TreeDocument document,
                                                    const std::filesystem::path& path) {
   QVL_TRY(hold, TreeFileHold::take(path));
   QVL_CHECK_AS(store::privatize(document), store_error_to_string);
@@ -179,7 +179,7 @@ std::expected<void, std::string> install_open_tree(AppState& state, store::TreeD
   TreeGuard tree = lock_window_tree(state.tree);
   if (tree.poisoned()) return std::unexpected(std::string(state_poisoned_text));
   if (*tree) {
-    QVL_CHECK(prepare_to_close(state, **tree));
+    QVL_CHECK(prepare_to_close(state, app, **tree));
     close_window_tree_readers(state);
     tree->reset();
   }

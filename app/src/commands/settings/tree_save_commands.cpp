@@ -36,7 +36,7 @@ std::expected<TreeInfo, std::string> save_tree_as(std::string dest_path, AppStat
   QVL_TRY(hold, TreeFileHold::take(dest_path));
   QVL_TRY_AS(copy, store::open_tree_file(dest_path, {.kept_descriptor = hold.descriptor()}), store_error_to_string);
   QVL_TRY_AS(name, store::read_tree_name(copy), store_error_to_string);
-  QVL_CHECK(install_open_tree(state, std::move(copy), dest_path));
+  QVL_CHECK(install_open_tree(state, app, std::move(copy), dest_path));
   remember_recent_tree(state, dest_path, name);
   emit_tree_changed(app);
   return tree_info(state);

@@ -88,6 +88,8 @@ class GtkDialogs final : public DialogService {
     return answer->accepted.value_or(false);
   }
 
+  // The dialogs showing go too, on the main thread: nobody would answer
+  // them now, and a dialog still to be made is not made.
   void cancel_all() override {
     std::list<std::shared_ptr<GtkDialogAnswer>> showing;
     {
@@ -103,6 +105,13 @@ class GtkDialogs final : public DialogService {
       }
       answer->given.notify_all();
     }
+    auto close_all = [showing] {
+      for (const auto& answer : showing) close(*answer);
+    };
+    if (main_thread_.on_main_thread())
+      close_all();
+    else
+      main_thread_.post(std::move(close_all));
   }
 
  private:
@@ -149,7 +158,13 @@ class GtkDialogs final : public DialogService {
       }
       showing_.push_back(answer);
     }
-    main_thread_.post([answer, build] { build(answer); });
+    main_thread_.post([answer, build] {
+      {
+        std::lock_guard lock(answer->mutex);
+        if (answer->path || answer->accepted) return;
+      }
+      build(answer);
+    });
     {
       std::unique_lock lock(answer->mutex);
       answer->given.wait(lock, [&] { return answer->path || answer->accepted; });
@@ -157,6 +172,18 @@ class GtkDialogs final : public DialogService {
     std::lock_guard lock(mutex_);
     showing_.remove(answer);
     return answer;
+  }
+
+  // On the main thread: the dialog goes unanswered, once.
+  static void close(GtkDialogAnswer& answer) {
+    GObject* dialog = std::exchange(answer.dialog, nullptr);
+    if (!dialog) return;
+    if (GTK_IS_NATIVE_DIALOG(dialog)) {
+      gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
+      g_object_unref(dialog);
+    } else {
+      gtk_window_destroy(GTK_WINDOW(dialog));
+    }
   }
 
   static void drop_answer(gpointer held, GClosure*) { delete static_cast<std::shared_ptr<GtkDialogAnswer>*>(held); }
@@ -184,14 +211,13 @@ class GtkDialogs final : public DialogService {
     }
     const bool chosen = path.has_value();
     give(answer, std::move(path), chosen);
-    gtk_native_dialog_destroy(dialog);
-    g_object_unref(dialog);
+    close(answer);
   }
 
-  static void message_response(GtkDialog* dialog, int response, gpointer held) {
+  static void message_response(GtkDialog*, int response, gpointer held) {
     auto& answer = **static_cast<std::shared_ptr<GtkDialogAnswer>*>(held);
     give(answer, std::nullopt, response == GTK_RESPONSE_OK);
-    gtk_window_destroy(GTK_WINDOW(dialog));
+    close(answer);
   }
 
   GlibMainThread& main_thread_;                          //!< where the dialogs show

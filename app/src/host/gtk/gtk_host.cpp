@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "host/gtk/progress_window.hpp"
@@ -134,6 +135,19 @@ void note_window_start(GtkWidget* frame, WebKitWebView* view) {
                      }
                    }),
                    nullptr);
+}
+
+// Runs `task` on the main thread at its context's next turn, whatever task
+// of the main thread runs (or waits); nobody waits for it.
+void at_next_turn(std::function<void()> task) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer held) {
+        (*static_cast<std::function<void()>*>(held))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer held) { delete static_cast<std::function<void()>*>(held); });
 }
 
 }  // namespace
@@ -799,20 +813,40 @@ bool GtkHost::set_minimized(std::string_view label, bool minimized) {
   return true;
 }
 
-// The window is transient for one of the program's windows still open, if
-// any; the work's reports reach it from the work's own thread.
-void GtkHost::run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) {
-  if (!main_thread_.on_main_thread()) {
-    work([](std::string_view, double) {});
+GtkWindow* GtkHost::progress_parent(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (auto it = windows_.find(label); it != windows_.end()) return it->second->window;
+  return windows_.empty() ? nullptr : windows_.begin()->second->window;
+}
+
+// The work's reports reach the window from the work's own thread.
+void GtkHost::run_showing_progress(std::string_view label, std::string_view title,
+                                   const std::function<void(const ProgressReport&)>& work) {
+  auto progress = std::make_shared<ReportedProgress>();
+  const ProgressReport report = [progress](std::string_view step, double done) { progress->report(step, done); };
+  if (main_thread_.on_main_thread()) {
+    ProgressWindow shown(std::string(title), application_, progress_parent(label), progress);
+    main_thread_.run_beside([&] { work(report); });
     return;
   }
-  GtkWindow* parent = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    if (!windows_.empty()) parent = windows_.begin()->second->window;
-  }
-  ProgressWindow shown(std::string(title), application_, parent);
-  main_thread_.run_beside([&] { work([&shown](std::string_view step, double done) { shown.report(step, done); }); });
+  // The main thread may be waiting for this work to let go of what it
+  // holds (the tree it backs up), so it is handed the window and never
+  // waited for. Its context runs the two steps beside a close backup of its
+  // own too, where its queued tasks wait; an end that comes first keeps the
+  // window from being made.
+  struct Shown {
+    std::optional<ProgressWindow> window;  //!< main thread only
+    bool ended = false;                    //!< main thread only: the work ended first
+  };
+  auto shown = std::make_shared<Shown>();
+  at_next_turn([this, shown, progress, label = std::string(label), title = std::string(title)] {
+    if (!shown->ended) shown->window.emplace(title, application_, progress_parent(label), progress);
+  });
+  work(report);
+  at_next_turn([shown] {
+    shown->ended = true;
+    shown->window.reset();
+  });
 }
 
 // As the frame's close button: the window is destroyed, and the program

@@ -15,8 +15,20 @@ constexpr int margin = 24;
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(std::string title, GtkApplication* application, GtkWindow* parent)
-    : started_(std::chrono::steady_clock::now()) {
+void ReportedProgress::report(std::string_view step, double done) {
+  std::lock_guard lock(mutex_);
+  if (step != step_) step_ = std::string(step);
+  done_ = std::clamp(done, 0.0, 1.0);
+}
+
+std::pair<std::string, double> ReportedProgress::last() const {
+  std::lock_guard lock(mutex_);
+  return {step_, done_};
+}
+
+ProgressWindow::ProgressWindow(std::string title, GtkApplication* application, GtkWindow* parent,
+                               std::shared_ptr<const ReportedProgress> progress)
+    : progress_(std::move(progress)) {
   // Made at once and shown when due: the toolkit keeps the link to the
   // parent right if the parent goes first.
   GtkWidget* window = gtk_window_new();
@@ -51,25 +63,13 @@ ProgressWindow::~ProgressWindow() {
   gtk_window_destroy(window_);
 }
 
-void ProgressWindow::report(std::string_view step, double done) {
-  std::lock_guard lock(mutex_);
-  if (step != step_) step_ = std::string(step);
-  done_ = std::clamp(done, 0.0, 1.0);
-}
-
 int ProgressWindow::refresh(void* raw) {
   auto& self = *static_cast<ProgressWindow*>(raw);
   if (!gtk_widget_get_visible(GTK_WIDGET(self.window_))) {
-    if (std::chrono::steady_clock::now() - self.started_ < progress_delay) return G_SOURCE_CONTINUE;
+    if (std::chrono::steady_clock::now() - self.progress_->started() < progress_delay) return G_SOURCE_CONTINUE;
     gtk_window_present(self.window_);
   }
-  std::string step;
-  double done = 0;
-  {
-    std::lock_guard lock(self.mutex_);
-    step = self.step_;
-    done = self.done_;
-  }
+  const auto [step, done] = self.progress_->last();
   if (step != gtk_label_get_text(self.step_label_)) gtk_label_set_text(self.step_label_, step.c_str());
   gtk_progress_bar_set_fraction(self.bar_, done);
   return G_SOURCE_CONTINUE;

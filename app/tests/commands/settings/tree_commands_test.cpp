@@ -59,7 +59,7 @@ TEST_F(TreeCommands, OpenTreeShowsTheFileAndAnnounces) {
   add_person("Anna", "Smith", "U", std::nullopt, "tree-2");
   {
     WindowScope other("tree-2");
-    QVL_ASSERT_OK(close_tree(state));
+    QVL_ASSERT_OK(close_tree(state, app));
   }
 
   WindowScope scope("main");
@@ -228,15 +228,15 @@ TEST_F(TreeCommands, CloseTreeEmptiesOrLeavesTheSlot) {
   state.windows.share_window_tree("main", "tree-2");
   {
     WindowScope scope("tree-2");
-    QVL_ASSERT_OK(close_tree(state));  // shared: the other window keeps the tree
+    QVL_ASSERT_OK(close_tree(state, app));  // shared: the other window keeps the tree
   }
   EXPECT_TRUE(has_tree("main"));
   EXPECT_FALSE(has_tree("tree-2"));
   EXPECT_EQ(stored_path("main"), smith);
   {
     WindowScope scope("main");
-    QVL_ASSERT_OK(close_tree(state));  // alone: closed
-    QVL_ASSERT_OK(close_tree(state));  // nothing open: still a success
+    QVL_ASSERT_OK(close_tree(state, app));  // alone: closed
+    QVL_ASSERT_OK(close_tree(state, app));  // nothing open: still a success
   }
   EXPECT_FALSE(has_tree("main"));
   EXPECT_EQ(stored_path("main"), std::nullopt);
@@ -257,19 +257,19 @@ TEST_F(TreeCommands, OpeningAndClosingAnUnchangedTreeMakesNoNewBackup) {
   // A tree last written long ago: an open that stamped it anew would make
   // it differ from its backup.
   exec("UPDATE qvl_metadata SET value = '2001-01-01T00:00:00' WHERE key = 'modified_at'");
-  QVL_ASSERT_OK(close_tree(state));
+  QVL_ASSERT_OK(close_tree(state, app));
   ASSERT_EQ(backups(), 1u);
 
   for (int round = 0; round < 2; ++round) {
     QVL_ASSERT_OK(open_tree(path, state, app));
-    QVL_ASSERT_OK(close_tree(state));
+    QVL_ASSERT_OK(close_tree(state, app));
     EXPECT_EQ(backups(), 1u) << "round " << round;
   }
 
   // An edit is a change: one backup more.
   QVL_ASSERT_OK(open_tree(path, state, app));
   add_person("Anna", "Smith");
-  QVL_ASSERT_OK(close_tree(state));
+  QVL_ASSERT_OK(close_tree(state, app));
   EXPECT_EQ(backups(), 2u);
 }
 
@@ -307,7 +307,7 @@ TEST_F(TreeCommands, FrameFailuresChangeNothing) {
     EXPECT_EQ(set_privatized(true, state, app).error(), c.text);
   }
   WindowScope scope("main");
-  EXPECT_EQ(close_tree(state).error(), "state poisoned");
+  EXPECT_EQ(close_tree(state, app).error(), "state poisoned");
   EXPECT_EQ(events(), Events{});
 }
 

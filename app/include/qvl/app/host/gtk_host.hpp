@@ -116,9 +116,11 @@ class GtkHost final : public NativeHost {
   [[nodiscard]] std::expected<void, std::string> open_url(std::string_view url) override;
   [[nodiscard]] std::expected<void, std::string> reveal_path(std::string_view path) override;
   DialogService& dialogs() override { return *dialogs_; }
-  //! On the main thread: runs `work` beside the main loop and shows its
-  //! progress window once it has run for `progress_delay`.
-  void run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) override;
+  //! Shows the work's progress window, transient for window `label`, once
+  //! it has run for `progress_delay`: on the main thread the work runs
+  //! beside the main loop; on another thread it runs there.
+  void run_showing_progress(std::string_view label, std::string_view title,
+                            const std::function<void(const ProgressReport&)>& work) override;
 
  private:
   struct Window;
@@ -132,6 +134,9 @@ class GtkHost final : public NativeHost {
   void open_window(const WindowRequest& request);
   // Runs `change` on the window's mirrored state; false when it is not open.
   bool change_window(std::string_view label, const std::function<void(WindowFlags&)>& change);
+  // The window a progress window is transient for: window `label` when it
+  // is open, else any of the program's windows, else none. Main thread only.
+  GtkWindow* progress_parent(std::string_view label);
   // Runs `task` on the main thread: at once when called there, else queued.
   void on_main(std::function<void()> task);
   // A window is gone: forgets it and tells the program, on the main thread.

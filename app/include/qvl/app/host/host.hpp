@@ -88,13 +88,18 @@ class Host {
   //! so only a blocking worker may show one.
   virtual DialogService& dialogs() = 0;
   //! Runs `work` while the caller waits, and lets the user follow it once it
-  //! has run for `progress_delay`: the native host, called on its main
-  //! thread, keeps its windows drawn and shows a window titled `title` with
-  //! the step and a bar until the work ends, running no other task of the
-  //! main thread meanwhile (`work` then runs on a thread of its own); the
-  //! web host writes a line to standard error for each step. Elsewhere the
-  //! work just runs.
-  virtual void run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) {
+  //! has run for `progress_delay`, in a window titled `title` with the step
+  //! and a bar, transient for window `label` (for another of the program's
+  //! windows when that one is gone). The native host, called on its main
+  //! thread, runs `work` on a thread of its own and keeps its windows drawn
+  //! meanwhile, running no other task of the main thread; called on another
+  //! thread, it runs `work` there and has the main thread show the window
+  //! without ever waiting for it, so the main thread may be waiting for that
+  //! work. The web host writes a line to standard error for each step.
+  //! Elsewhere the work just runs.
+  virtual void run_showing_progress(std::string_view label, std::string_view title,
+                                    const std::function<void(const ProgressReport&)>& work) {
+    (void)label;
     (void)title;
     work([](std::string_view, double) {});
   }

@@ -154,7 +154,8 @@ class WebHost final : public Host {
   //! Writes "{title}: {step}" to standard error for each step the work
   //! reports once it has run for `progress_delay`: the page that closed may
   //! be gone, the terminal that started the program is not.
-  void run_showing_progress(std::string_view title, const std::function<void(const ProgressReport&)>& work) override;
+  void run_showing_progress(std::string_view label, std::string_view title,
+                            const std::function<void(const ProgressReport&)>& work) override;
 
  private:
   class Routes;

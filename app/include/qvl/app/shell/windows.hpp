@@ -1,7 +1,9 @@
 // Operations on the application's windows that run around a window's tree:
 // opening a window with the title of the tree its slot holds, telling every
 // window that the set of windows changed, what follows the destruction of a
-// window, and the backup of a window's tree when the process ends.
+// window, and the backup of a tree its window lets go of (the window
+// closes, another tree takes its place, the process ends), shown on the
+// host as it runs.
 #pragma once
 
 #include <expected>
@@ -12,6 +14,10 @@
 #include "qvl/app/commands/frame.hpp"
 #include "qvl/app/host/host.hpp"
 #include "qvl/app/shell/app_state.hpp"
+
+namespace qvl::store {
+class TreeDocument;
+}
 
 namespace qvl::app {
 
@@ -30,11 +36,17 @@ namespace qvl::app {
 //! Sends "windows-changed" with the payload null to every window.
 void emit_windows_changed(const commands::AppHandle& app);
 
+//! The on-close backup of `tree`, the open tree of window `label`, which
+//! the calling thread holds and lets go of (its window closes, or another
+//! tree replaces it). With `host` the run is shown there ("Backing up
+//! “{tree name}”", each phase a step, transient for the window) and may run
+//! on a thread of the host's. `faults` reaches the backup run (tests).
+void back_up_closing_tree(std::string_view label, AppState& state, store::TreeDocument& tree, host::Host* host,
+                          const backup::BackupFaults& faults = {});
+
 //! Makes `label` the calling window, holds its tree and, when a tree is
-//! open, runs the on-close backup for it while holding it. Does nothing
-//! when the tree lock is poisoned. `faults` reaches the backup run (tests).
-//! With `host` the run is shown there ("Backing up “{tree name}”", each
-//! phase a step) and may run on a thread of the host's.
+//! open, runs `back_up_closing_tree` for it while holding it. Does nothing
+//! when the tree lock is poisoned.
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults = {},
                              host::Host* host = nullptr);
 

@@ -41,10 +41,11 @@ namespace qvl::app::commands {
                                                             AppState& state, const AppHandle& app);
 
 //! Empties the calling window's slot: a shared slot is left to the other
-//! windows; an own tree is checkpointed, checked, backed up and closed.
+//! windows; an own tree is checkpointed, checked, backed up (shown on the
+//! host as `back_up_closing_tree` shows it) and closed.
 //! Fails with "state poisoned" or the checkpoint's or check's text, the
 //! tree kept open. Announces nothing: its handler does, after success.
-[[nodiscard]] std::expected<void, std::string> close_tree(AppState& state);
+[[nodiscard]] std::expected<void, std::string> close_tree(AppState& state, const AppHandle& app);
 
 //! Stamps, checkpoints and checks the open tree; the first failure's text.
 [[nodiscard]] std::expected<void, std::string> save_tree(AppState& state);
@@ -58,12 +59,14 @@ namespace qvl::app::commands {
 
 //! Puts a freshly opened document and its path into the calling window's
 //! slot (detached first from other windows). A tree being replaced is
-//! checkpointed, checked, backed up and closed; when its checkpoint or check
-//! fails it stays and the new document is closed. The slot holds the file
+//! checkpointed, checked, backed up (shown on the host as `close_tree`
+//! shows it) and closed; when its checkpoint or check fails it stays and
+//! the new document is closed. The slot holds the file
 //! (`TreeFileHold`) for as long as it has the tree. Fails with "state
 //! poisoned", the refusal of a file another process holds, the privatize
 //! step's or the old tree's text.
-[[nodiscard]] std::expected<void, std::string> install_open_tree(AppState& state, store::TreeDocument document,
+[[nodiscard]] std::expected<void, std::string> install_open_tree(AppState& state, const AppHandle& app,
+                                                                 store::TreeDocument document,
                                                                  const std::filesystem::path& path);
 
 //! The summary of a document just opened or created for `path`, read before
