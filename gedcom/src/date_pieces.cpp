@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 
@@ -104,9 +105,27 @@ char folded_letter(char32_t c) {
   return c < 0x80 ? static_cast<char>(c) : '\x80';
 }
 
+// A word of at most eight bytes as one number (its bytes, the first one
+// highest), so that the list is searched by comparing numbers; 0 for a
+// longer word. Date words hold letters only, so equal numbers are equal
+// words.
+constexpr std::uint64_t word_key(std::string_view word) {
+  if (word.size() > 8) return 0;
+  std::uint64_t key = 0;
+  for (char c : word) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+constexpr auto date_word_keys = [] {
+  std::array<std::uint64_t, std::size(date_words)> keys{};
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = word_key(date_words[k].written);
+  return keys;
+}();
+
 std::string meaning_of(std::string word) {
-  for (const auto& w : date_words)
-    if (w.written == word) return std::string(w.means);
+  const std::uint64_t key = word_key(word);
+  for (std::size_t k = 0; k < std::size(date_words); ++k)
+    if (key != 0 ? date_word_keys[k] == key : date_words[k].written == word) return std::string(date_words[k].means);
   return word;
 }
 
@@ -138,11 +157,13 @@ struct TokenPieces {
   std::size_t size = 0;
 
   TokenPieces(std::string_view s, std::string_view separators) {
+    auto is_separator = [&](char c) { return std::find(separators.begin(), separators.end(), c) != separators.end(); };
     while (size + 1 < N) {
-      std::size_t at = s.find_first_of(separators);
-      if (at == std::string_view::npos) break;
-      pieces[size++] = s.substr(0, at);
-      s.remove_prefix(at + 1);
+      const auto at = std::find_if(s.begin(), s.end(), is_separator);
+      if (at == s.end()) break;
+      const auto cut = static_cast<std::size_t>(at - s.begin());
+      pieces[size++] = s.substr(0, cut);
+      s.remove_prefix(cut + 1);
     }
     pieces[size++] = s;
   }
@@ -235,7 +256,9 @@ void add_scanned(std::basic_string_view<Char> s, DatePieces& out) {
 // read.
 template <class Char>
 bool add_token(std::string_view token, DatePieces& out) {
-  if (add_iso_date(token, out) || add_numeric_date(token, out)) return true;
+  // Both forms begin with their digits (or the minus of an era).
+  const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
+  if (may_be_form && (add_iso_date(token, out) || add_numeric_date(token, out))) return true;
   if constexpr (std::is_same_v<Char, char>)
     add_scanned(token, out);
   else
@@ -253,6 +276,9 @@ bool is_ascii_white_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D);
 
 DatePieces date_pieces(std::string_view text) {
   DatePieces out;
+  // Room for a day, a month and a year, or a range's two years and words.
+  out.numbers.reserve(4);
+  out.words.reserve(4);
   // Nearly every date is ASCII: its tokens and characters are its bytes.
   if (!is_ascii(text)) {
     for (std::string_view token : core::split_white_space(text))
