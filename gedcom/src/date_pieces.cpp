@@ -223,7 +223,8 @@ void add_scanned(std::basic_string_view<Char> s, DatePieces& out) {
         return;
       }
       out.numbers.push_back(*value);
-      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' && is_date_digit(code_point(s[end + 1]))) {
+      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' &&
+          is_date_digit(code_point(s[end + 1]))) {
         std::size_t dual_end = end + 1;
         while (dual_end < s.size() && is_date_digit(code_point(s[dual_end]))) ++dual_end;
         std::string digits;
@@ -240,8 +241,9 @@ void add_scanned(std::basic_string_view<Char> s, DatePieces& out) {
     } else if (is_word_letter(code_point(s[i]))) {
       // Full stops between letters join them: "B.C." is one word.
       std::string word;
-      while (i < s.size() && (is_word_letter(code_point(s[i])) ||
-                              (s[i] == '.' && i + 1 < s.size() && is_word_letter(code_point(s[i + 1])) && !word.empty()))) {
+      while (i < s.size() &&
+             (is_word_letter(code_point(s[i])) ||
+              (s[i] == '.' && i + 1 < s.size() && is_word_letter(code_point(s[i + 1])) && !word.empty()))) {
         if (s[i] != '.') word += folded_letter(code_point(s[i]));
         ++i;
       }

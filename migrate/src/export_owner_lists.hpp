@@ -39,7 +39,9 @@ inline OwnerKey key_of(std::string_view kind, std::int64_t id) {
 }
 
 //! The order of the lists: by kind code, then by id.
-inline bool owner_before(const OwnerKey& a, const OwnerKey& b) { return a.kind != b.kind ? a.kind < b.kind : a.id < b.id; }
+inline bool owner_before(const OwnerKey& a, const OwnerKey& b) {
+  return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
+}
 
 //! Rows of many owners. They are added in the order the table gives them,
 //! then `finish` groups them by owner; only then are they looked up.
