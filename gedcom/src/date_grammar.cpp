@@ -11,6 +11,8 @@
 #include "qvl/core/date.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -83,28 +85,38 @@ bool is_one_date(std::span<const std::string_view> words) {
   return day >= 1 && (!calendar || day <= calendar->longest_month);
 }
 
-std::vector<std::string_view> split_single_spaces(std::string_view text, bool& well_spaced) {
-  std::vector<std::string_view> words;
-  well_spaced = true;
+// The most words a date value has: "BET", a date of a calendar, day,
+// month, year and epoch, "AND" and another such date.
+constexpr std::size_t most_date_words = 12;
+
+// The words of the text at its single spaces, held in place (a date value
+// is looked at for every date written); none when a word is empty (the text
+// is not well spaced) or there are more than a date value has.
+struct DateWords {
+  std::array<std::string_view, most_date_words> words;
+  std::size_t size = 0;
+};
+
+std::optional<DateWords> split_single_spaces(std::string_view text) {
+  DateWords out;
   for (;;) {
     std::size_t space = text.find(' ');
     std::string_view word = text.substr(0, space);
-    if (word.empty()) well_spaced = false;
-    words.push_back(word);
+    if (word.empty() || out.size == most_date_words) return std::nullopt;
+    out.words[out.size++] = word;
     if (space == std::string_view::npos) break;
     text.remove_prefix(space + 1);
   }
-  return words;
+  return out;
 }
 
 }  // namespace
 
 bool is_gedcom7_date_value(std::string_view text) {
   if (text.empty()) return true;
-  bool well_spaced = false;
-  std::vector<std::string_view> all = split_single_spaces(text, well_spaced);
-  if (!well_spaced) return false;
-  std::span<const std::string_view> words(all);
+  const std::optional<DateWords> all = split_single_spaces(text);
+  if (!all) return false;
+  const std::span<const std::string_view> words(all->words.data(), all->size);
   auto split_at = [&](std::string_view separator) {
     return std::find(words.begin() + 1, words.end(), separator) - words.begin();
   };

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace qvl::gedcom {
 
@@ -90,27 +92,49 @@ bool is_word_letter(char32_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x80 && core::is_alphabetic(c));
 }
 
-std::string meaning_of(std::u32string_view letters) {
-  std::string word;
-  for (char32_t c : letters) {
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c < 0x80) {
-      word += static_cast<char>(c);
-    } else {
-      // Any letter outside ASCII makes a word no date word; its bytes do not matter.
-      word += '\x80';
-    }
-  }
-  for (const auto& w : date_words)
-    if (w.written == word) return std::string(w.means);
+// A character of a token as a code point: the bytes of an ASCII token are
+// its characters.
+char32_t code_point(char c) { return static_cast<unsigned char>(c); }
+char32_t code_point(char32_t c) { return c; }
+
+// A letter of a date word as the word list spells it: lower case, and any
+// letter outside ASCII as one byte that makes the word no date word (its
+// bytes do not matter).
+char folded_letter(char32_t c) {
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  return c < 0x80 ? static_cast<char>(c) : '\x80';
+}
+
+// A word of at most eight bytes as one number (its bytes, the first one
+// highest), so that the list is searched by comparing numbers; 0 for a
+// longer word. Date words hold letters only, so equal numbers are equal
+// words.
+constexpr std::uint64_t word_key(std::string_view word) {
+  if (word.size() > 8) return 0;
+  std::uint64_t key = 0;
+  for (char c : word) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+constexpr auto date_word_keys = [] {
+  std::array<std::uint64_t, std::size(date_words)> keys{};
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = word_key(date_words[k].written);
+  return keys;
+}();
+
+std::string meaning_of(std::string word) {
+  const std::uint64_t key = word_key(word);
+  for (std::size_t k = 0; k < std::size(date_words); ++k)
+    if (key != 0 ? date_word_keys[k] == key : date_words[k].written == word) return std::string(date_words[k].means);
   return word;
 }
 
 // The value of a run of digits, or nothing when it is too long to compare.
-std::optional<std::int64_t> digits_value(std::u32string_view digits) {
+template <class Char>
+std::optional<std::int64_t> digits_value(std::basic_string_view<Char> digits) {
   if (digits.size() > 18) return std::nullopt;
   std::int64_t value = 0;
-  for (char32_t c : digits) value = value * 10 + (c - '0');
+  for (Char c : digits) value = value * 10 + (code_point(c) - '0');
   return value;
 }
 
@@ -124,30 +148,40 @@ int small_date_number(std::string_view s) {
   return n;
 }
 
-std::vector<std::string_view> split_at_any(std::string_view s, std::string_view separators, std::size_t most) {
-  std::vector<std::string_view> pieces;
-  while (pieces.size() + 1 < most) {
-    std::size_t at = s.find_first_of(separators);
-    if (at == std::string_view::npos) break;
-    pieces.push_back(s.substr(0, at));
-    s.remove_prefix(at + 1);
+// At most `N` pieces of a token, cut at any of the separators; the last
+// piece holds the rest. Dates are read for every fact written, so the
+// pieces are held in place.
+template <std::size_t N>
+struct TokenPieces {
+  std::array<std::string_view, N> pieces;
+  std::size_t size = 0;
+
+  TokenPieces(std::string_view s, std::string_view separators) {
+    auto is_separator = [&](char c) { return std::find(separators.begin(), separators.end(), c) != separators.end(); };
+    while (size + 1 < N) {
+      const auto at = std::find_if(s.begin(), s.end(), is_separator);
+      if (at == s.end()) break;
+      const auto cut = static_cast<std::size_t>(at - s.begin());
+      pieces[size++] = s.substr(0, cut);
+      s.remove_prefix(cut + 1);
+    }
+    pieces[size++] = s;
   }
-  pieces.push_back(s);
-  return pieces;
-}
+  std::string_view operator[](std::size_t k) const { return pieces[k]; }
+};
 
 // A whole token in the ISO form (1850-03, 1850-03-15, -0044-03-15) with a
 // month and day that exist: its day, year, month and era.
 bool add_iso_date(std::string_view token, DatePieces& out) {
   bool bc = token.size() >= 5 && token[0] == '-' && token[1] >= '0' && token[1] <= '9';
   if (bc) token.remove_prefix(1);
-  auto pieces = split_at_any(token, "-", 3);
-  if (pieces.size() < 2 || pieces[0].size() < 3 || pieces[0].size() > 9 || !all_date_digits(pieces[0])) return false;
-  for (std::size_t i = 1; i < pieces.size(); ++i)
+  const TokenPieces<3> pieces(token, "-");
+  if (pieces.size < 2 || pieces[0].size() < 3 || pieces[0].size() > 9 || !all_date_digits(pieces[0])) return false;
+  for (std::size_t i = 1; i < pieces.size; ++i)
     if (pieces[i].size() > 2 || !all_date_digits(pieces[i])) return false;
   int month = small_date_number(pieces[1]);
   if (month < 1 || month > 12) return false;
-  if (pieces.size() == 3) {
+  if (pieces.size == 3) {
     int day = small_date_number(pieces[2]);
     if (day < 1 || day > 31) return false;
     out.numbers.push_back(day);
@@ -161,10 +195,10 @@ bool add_iso_date(std::string_view token, DatePieces& out) {
 // A whole token in the numeric form (25.12.1850, 4/12/20): its day, year
 // (a two-digit year read as the parser reads it) and month.
 bool add_numeric_date(std::string_view token, DatePieces& out) {
-  auto pieces = split_at_any(token, "/-.", 4);
-  if (pieces.size() != 3) return false;
-  for (auto piece : pieces)
-    if (!all_date_digits(piece) || piece.size() > 4) return false;
+  const TokenPieces<4> pieces(token, "/-.");
+  if (pieces.size != 3) return false;
+  for (std::size_t k = 0; k < pieces.size; ++k)
+    if (!all_date_digits(pieces[k]) || pieces[k].size() > 4) return false;
   int day = small_date_number(pieces[0]), month = small_date_number(pieces[1]), year = small_date_number(pieces[2]);
   if (day < 1 || day > 31 || month < 1 || month > 12 || pieces[2].size() < 2) return false;
   if (pieces[2].size() == 2) year += year < 30 ? 2000 : 1900;
@@ -174,21 +208,25 @@ bool add_numeric_date(std::string_view token, DatePieces& out) {
   return true;
 }
 
-void add_scanned(std::u32string_view s, DatePieces& out) {
+// The numbers and words of one token, by its characters: the bytes of an
+// ASCII token, else its code points.
+template <class Char>
+void add_scanned(std::basic_string_view<Char> s, DatePieces& out) {
   std::size_t i = 0;
   while (i < s.size()) {
-    if (is_date_digit(s[i])) {
+    if (is_date_digit(code_point(s[i]))) {
       std::size_t end = i;
-      while (end < s.size() && is_date_digit(s[end])) ++end;
+      while (end < s.size() && is_date_digit(code_point(s[end]))) ++end;
       auto value = digits_value(s.substr(i, end - i));
       if (!value) {
         out.readable = false;
         return;
       }
       out.numbers.push_back(*value);
-      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' && is_date_digit(s[end + 1])) {
+      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' &&
+          is_date_digit(code_point(s[end + 1]))) {
         std::size_t dual_end = end + 1;
-        while (dual_end < s.size() && is_date_digit(s[dual_end])) ++dual_end;
+        while (dual_end < s.size() && is_date_digit(code_point(s[dual_end]))) ++dual_end;
         std::string digits;
         for (std::size_t d = end + 1; d < dual_end; ++d) digits += static_cast<char>(s[d]);
         auto later = following_year(static_cast<std::int32_t>(*value), digits);
@@ -200,29 +238,62 @@ void add_scanned(std::u32string_view s, DatePieces& out) {
         end = dual_end;
       }
       i = end;
-    } else if (is_word_letter(s[i])) {
+    } else if (is_word_letter(code_point(s[i]))) {
       // Full stops between letters join them: "B.C." is one word.
-      std::u32string letters;
-      while (i < s.size() && (is_word_letter(s[i]) ||
-                              (s[i] == '.' && i + 1 < s.size() && is_word_letter(s[i + 1]) && !letters.empty()))) {
-        if (s[i] != '.') letters += s[i];
+      std::string word;
+      while (i < s.size() &&
+             (is_word_letter(code_point(s[i])) ||
+              (s[i] == '.' && i + 1 < s.size() && is_word_letter(code_point(s[i + 1])) && !word.empty()))) {
+        if (s[i] != '.') word += folded_letter(code_point(s[i]));
         ++i;
       }
-      out.words.push_back(meaning_of(letters));
+      out.words.push_back(meaning_of(std::move(word)));
     } else {
       ++i;
     }
   }
 }
 
+// The pieces of one white-space-free token; false once a piece did not
+// read.
+template <class Char>
+bool add_token(std::string_view token, DatePieces& out) {
+  // Both forms begin with their digits (or the minus of an era).
+  const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
+  if (may_be_form && (add_iso_date(token, out) || add_numeric_date(token, out))) return true;
+  if constexpr (std::is_same_v<Char, char>)
+    add_scanned(token, out);
+  else
+    add_scanned(std::u32string_view(core::to_utf32(token)), out);
+  return out.readable;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool is_ascii_white_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
 }  // namespace
 
 DatePieces date_pieces(std::string_view text) {
   DatePieces out;
-  for (std::string_view token : core::split_white_space(text)) {
-    if (add_iso_date(token, out) || add_numeric_date(token, out)) continue;
-    add_scanned(core::to_utf32(token), out);
-    if (!out.readable) break;
+  // Room for a day, a month and a year, or a range's two years and words.
+  out.numbers.reserve(4);
+  out.words.reserve(4);
+  // Nearly every date is ASCII: its tokens and characters are its bytes.
+  if (!is_ascii(text)) {
+    for (std::string_view token : core::split_white_space(text))
+      if (!add_token<char32_t>(token, out)) break;
+    return out;
+  }
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_ascii_white_space(text[i])) ++i;
+    std::size_t end = i;
+    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
+    if (end > i && !add_token<char>(text.substr(i, end - i), out)) break;
+    i = end;
   }
   return out;
 }

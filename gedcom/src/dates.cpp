@@ -98,7 +98,11 @@ std::optional<std::string> to_gedcom_date(std::string_view t) {
   core::DateValue v = core::parse_date(t);
   if (std::holds_alternative<core::DatePhrase>(v.kind) || !writes_whole_dates(v)) return std::nullopt;
   std::string g = core::format_date(v, core::gedcom_months);
-  if (!keeps_every_piece(date_pieces(t), date_pieces(g))) return std::nullopt;
+  // Pieces do not see the case of letters: a form that differs from the
+  // text only there (most dates, "12 Mar 1650" as "12 MAR 1650") has the
+  // text's own pieces, and keeps them all whenever they read.
+  const bool same_pieces = core::ascii_iequals(t, g);
+  if (same_pieces ? !date_pieces(t).readable : !keeps_every_piece(date_pieces(t), date_pieces(g))) return std::nullopt;
   return g;
 }
 

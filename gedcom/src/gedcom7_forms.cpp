@@ -41,7 +41,8 @@ class TagSet {
     std::sort(keys_.begin(), keys_.end());
   }
 
-  bool contains(std::string_view tag) const { return std::binary_search(keys_.begin(), keys_.end(), tag_key(tag)); }
+  bool contains(std::string_view tag) const { return contains_key(tag_key(tag)); }
+  bool contains_key(std::uint64_t key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
 
  private:
   std::array<std::uint64_t, N> keys_{};
@@ -122,43 +123,64 @@ bool is_one_of(const std::string_view (&list)[N], std::string_view value) {
   return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 
+// A tag of a table, as its key.
+consteval std::uint64_t operator""_tag(const char* tag, std::size_t size) { return tag_key({tag, size}); }
+
+// A tag of a written line with its key, so that the rules below compare
+// numbers: a look at each written line asks them many times. Equal keys
+// are equal tags but for leading NUL bytes, which no table's tag has.
+struct LineTag {
+  LineTag(std::string_view text) : text(text), key(tag_key(text)) {}
+  std::string_view text;
+  std::uint64_t key;
+
+  bool is(std::uint64_t tag) const { return key == tag && text.front() != '\0'; }
+  template <std::size_t N>
+  bool in(const TagSet<N>& set) const {
+    return set.contains_key(key);
+  }
+};
+
 // A line as the rules see it: its tag and value and the tags of the two
 // structures above it ("" above a record).
 struct LineContext {
-  std::string_view tag;
+  LineContext(std::string_view tag, std::string_view value, std::string_view parent, std::string_view grandparent,
+              bool has_children)
+      : tag(tag), value(value), parent(parent), grandparent(grandparent), has_children(has_children) {}
+  LineTag tag;
   std::string_view value;
-  std::string_view parent;
-  std::string_view grandparent;
+  LineTag parent;
+  LineTag grandparent;
   bool has_children = false;
 };
 
 // Whether 7.0 has a structure with this tag where the line stands.
 bool has_standard_place(const LineContext& line) {
-  const std::string_view tag = line.tag;
-  if (line.parent.empty()) return standard_records.contains(tag);
-  if (!standard_tags.contains(tag)) return false;
-  if (tag == "QUAY"sv) return line.parent == "SOUR"sv && !line.grandparent.empty();
-  if (tag == "SOUR"sv) return event_tags.contains(line.parent) || other_citing_tags.contains(line.parent);
-  if (tag == "OBJE"sv)
-    return event_tags.contains(line.parent) || line.parent == "INDI"sv || line.parent == "FAM"sv ||
-           line.parent == "SOUR"sv || line.parent == "SUBM"sv;
-  if (tag == "RESN"sv)
-    return event_tags.contains(line.parent) || line.parent == "INDI"sv || line.parent == "FAM"sv ||
-           line.parent == "OBJE"sv;
+  const LineTag& tag = line.tag;
+  const LineTag& parent = line.parent;
+  if (parent.text.empty()) return tag.in(standard_records);
+  if (!tag.in(standard_tags)) return false;
+  if (tag.is("QUAY"_tag)) return parent.is("SOUR"_tag) && !line.grandparent.text.empty();
+  if (tag.is("SOUR"_tag)) return parent.in(event_tags) || parent.in(other_citing_tags);
+  if (tag.is("OBJE"_tag))
+    return parent.in(event_tags) || parent.is("INDI"_tag) || parent.is("FAM"_tag) || parent.is("SOUR"_tag) ||
+           parent.is("SUBM"_tag);
+  if (tag.is("RESN"_tag))
+    return parent.in(event_tags) || parent.is("INDI"_tag) || parent.is("FAM"_tag) || parent.is("OBJE"_tag);
   // A citation's text stands in its DATA.
-  if (tag == "TEXT"sv) return !(line.parent == "SOUR"sv && !line.grandparent.empty());
-  if (tag == "FILE"sv) return line.parent == "OBJE"sv && line.grandparent.empty();
-  if (tag == "TITL"sv)
-    return line.parent == "FILE"sv || line.parent == "INDI"sv || line.parent == "OBJE"sv ||
-           (line.parent == "SOUR"sv && line.grandparent.empty());
-  if (tag == "ALIA"sv) return line.parent == "INDI"sv;
-  if (tag == "AGE"sv) return !(line.grandparent == "FAM"sv && family_event_tags.contains(line.parent));
-  if (family_event_tags.contains(tag) || tag == "SLGS"sv) return line.parent == "FAM"sv;
-  if (ordinance_tags.contains(tag)) return line.parent == "INDI"sv;
-  if (tag == "STAT"sv) return ordinance_tags.contains(line.parent) || line.parent == "FAMC"sv;
-  if (tag == "FAMC"sv)
-    return line.parent == "INDI"sv || line.parent == "ADOP"sv || line.parent == "BIRT"sv || line.parent == "CHR"sv ||
-           line.parent == "SLGC"sv;
+  if (tag.is("TEXT"_tag)) return !(parent.is("SOUR"_tag) && !line.grandparent.text.empty());
+  if (tag.is("FILE"_tag)) return parent.is("OBJE"_tag) && line.grandparent.text.empty();
+  if (tag.is("TITL"_tag))
+    return parent.is("FILE"_tag) || parent.is("INDI"_tag) || parent.is("OBJE"_tag) ||
+           (parent.is("SOUR"_tag) && line.grandparent.text.empty());
+  if (tag.is("ALIA"_tag)) return parent.is("INDI"_tag);
+  if (tag.is("AGE"_tag)) return !(line.grandparent.is("FAM"_tag) && parent.in(family_event_tags));
+  if (tag.in(family_event_tags) || tag.is("SLGS"_tag)) return parent.is("FAM"_tag);
+  if (tag.in(ordinance_tags)) return parent.is("INDI"_tag);
+  if (tag.is("STAT"_tag)) return parent.in(ordinance_tags) || parent.is("FAMC"_tag);
+  if (tag.is("FAMC"_tag))
+    return parent.is("INDI"_tag) || parent.is("ADOP"_tag) || parent.is("BIRT"_tag) || parent.is("CHR"_tag) ||
+           parent.is("SLGC"_tag);
   return true;
 }
 
@@ -258,32 +280,32 @@ std::string gedcom7_restrictions(std::string_view text) {
 }
 
 bool is_personal_name(const LineContext& line) {
-  return (line.tag == "NAME"sv && line.parent == "INDI"sv) ||
-         (line.tag == "TRAN"sv && line.parent == "NAME"sv && line.grandparent == "INDI"sv);
+  return (line.tag.is("NAME"_tag) && line.parent.is("INDI"_tag)) ||
+         (line.tag.is("TRAN"_tag) && line.parent.is("NAME"_tag) && line.grandparent.is("INDI"_tag));
 }
 
 // Whether the line's own value needs another form (a line below a record).
 bool value_needs_form(const LineContext& line) {
-  const std::string_view tag = line.tag;
+  const LineTag& tag = line.tag;
   if (is_personal_name(line)) return !is_gedcom7_name(line.value);
-  if (tag == "TYPE"sv && line.parent == "NAME"sv) return !is_one_of(name_types, line.value);
-  if (tag == "ROLE"sv) return !is_one_of(roles, line.value);
-  if (tag == "MEDI"sv) return !is_one_of(media_kinds, line.value);
-  if (tag == "RESN"sv) return gedcom7_restrictions(line.value) != line.value;
-  if (tag == "AGE"sv) return !line.value.empty() && !is_gedcom7_age(line.value);
-  if (tag == "REPO"sv) return line.value.empty();
-  if (tag == "ALIA"sv || tag == "OBJE"sv) return !is_pointer_value(line.value);
-  if (ordinance_tags.contains(tag)) return !line.value.empty() || tag == "SLGC"sv;
+  if (tag.is("TYPE"_tag) && line.parent.is("NAME"_tag)) return !is_one_of(name_types, line.value);
+  if (tag.is("ROLE"_tag)) return !is_one_of(roles, line.value);
+  if (tag.is("MEDI"_tag)) return !is_one_of(media_kinds, line.value);
+  if (tag.is("RESN"_tag)) return gedcom7_restrictions(line.value) != line.value;
+  if (tag.is("AGE"_tag)) return !line.value.empty() && !is_gedcom7_age(line.value);
+  if (tag.is("REPO"_tag)) return line.value.empty();
+  if (tag.is("ALIA"_tag) || tag.is("OBJE"_tag)) return !is_pointer_value(line.value);
+  if (tag.in(ordinance_tags)) return !line.value.empty() || tag.is("SLGC"_tag);
   // Their substructures decide: the rare ASSO, a citation's EVEN, an
   // ordinance's STAT.
-  if (tag == "ASSO"sv || tag == "STAT"sv) return true;
-  if (tag == "EVEN"sv && line.parent == "SOUR"sv) return true;
+  if (tag.is("ASSO"_tag) || tag.is("STAT"_tag)) return true;
+  if (tag.is("EVEN"_tag) && line.parent.is("SOUR"_tag)) return true;
   return !line.has_children && line.value.empty();
 }
 
 bool needs_form(const LineContext& line) {
-  if (line.tag.empty() || line.tag.front() == '_') return false;
-  if (line.parent.empty()) return !has_standard_place(line);
+  if (line.tag.text.empty() || line.tag.text.front() == '_') return false;
+  if (line.parent.text.empty()) return !has_standard_place(line);
   return !has_standard_place(line) || value_needs_form(line);
 }
 

@@ -1,6 +1,7 @@
 // Every public sample file: it reads without a crash, with the record count
 // of the file; the UTF-16 and line-ending variants of one file read to the
-// same model; and a read -> write -> read cycle keeps what the model keeps.
+// same model; a read -> write -> read cycle keeps what the model keeps; and
+// each is written as it was before.
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/charset.hpp"
 #include "qvl/gedcom/lexer.hpp"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -233,6 +235,62 @@ TEST(FixtureTest, ReadWriteReadKeepsTheModel) {
       EXPECT_EQ(third.citations, again.citations);
       EXPECT_EQ(third.header_extensions, again.header_extensions);
     }
+  }
+}
+
+// FNV-1a of a text: a short mark of every byte of it.
+std::uint64_t text_digest(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
+// What the writer writes for each sample file, read, as 7.0 and as 5.5.1,
+// marked by its digest: work on how fast it writes must not move one byte.
+// A change meant to change the files gives the new digests in the failure.
+TEST(FixtureTest, EachFileIsWrittenAsBefore) {
+  struct Written {
+    std::string_view file;  // below the sample folder
+    std::uint64_t gedcom7;
+    std::uint64_t gedcom551;
+  };
+  static constexpr Written files[] = {
+      {"gedcom555/555SAMPLE.GED", 0x4d5f773c970917b8u, 0x0e965f2808f72a86u},
+      {"gedcom555/555SAMPLE16BE.GED", 0x4d5f773c970917b8u, 0x0e965f2808f72a86u},
+      {"gedcom555/555SAMPLE16LE.GED", 0x4d5f773c970917b8u, 0x0e965f2808f72a86u},
+      {"gedcom555/MINIMAL555.GED", 0xa3934148d0708209u, 0xe61fea1096f37e5fu},
+      {"gedcom555/REMARR.GED", 0x587132d09dfa5d19u, 0xeae28a40704da703u},
+      {"gedcom555/SSMARR.GED", 0x00a18dfdb8801d3fu, 0x0d9e8b9959b8d9a5u},
+      {"gedcom70/age.ged", 0xcaf18829816ee86au, 0x4ee720bec0f84a50u},
+      {"gedcom70/escapes.ged", 0x0dc12b13bbf32fc4u, 0x8cec431111375764u},
+      {"gedcom70/extension-record.ged", 0x81b9998f8f0b82a1u, 0x68cb94605490aef7u},
+      {"gedcom70/extensions.ged", 0x0f253a65895fef9au, 0xf70bff4248725063u},
+      {"gedcom70/filename-1.ged", 0x08a1729490681e8fu, 0x3cf9311cd86c202bu},
+      {"gedcom70/lang.ged", 0xa3934148d0708209u, 0xe61fea1096f37e5fu},
+      {"gedcom70/long-url.ged", 0xa3934148d0708209u, 0xe61fea1096f37e5fu},
+      {"gedcom70/maximal70.ged", 0xdf6905161b7de39bu, 0xf7e624442c510242u},
+      {"gedcom70/minimal70.ged", 0xa3934148d0708209u, 0xe61fea1096f37e5fu},
+      {"gedcom70/notes-1.ged", 0xf33ce8d886f525dfu, 0xaea3f952621c1c7eu},
+      {"gedcom70/obje-1.ged", 0x31ac309aba6c7691u, 0xc2622d3af2c581deu},
+      {"gedcom70/remarriage1.ged", 0x2daf59bb1f8cee13u, 0x94ca9419ace6b7b1u},
+      {"gedcom70/remarriage2.ged", 0x480719d799a0b7fau, 0x372ec8e6aa1019b0u},
+      {"gedcom70/same-sex-marriage.ged", 0x287d36c0f29b6a65u, 0xf69c115dff6d48f3u},
+      {"gedcom70/voidptr.ged", 0x928c920bc8498c5bu, 0x8073b8c387ac23d9u},
+      {"gedcom70/xref.ged", 0x381f703ae3a2f0c7u, 0x2e216f0da00934b9u},
+      {"other/assess.ged", 0x684d7e9b32fe5825u, 0xf41e835bcf7b1eafu},
+      {"other/royal92.ged", 0x209a53e369c298c1u, 0xeb4b851022c3824du},
+      {"other/sample-5.51.ged", 0x87a657397c2b190au, 0x205b02b4b4a058a3u},
+      {"torture55/TGC551.ged", 0xdfac7877f79a2aa0u, 0x12e3c2e8a673b090u},
+      {"torture55/TGC551LF.ged", 0xdfac7877f79a2aa0u, 0x12e3c2e8a673b090u},
+      {"torture55/TGC55C.ged", 0x9de2da7555975aa4u, 0x5a153d3fb5bf3986u},
+      {"torture55/TGC55CLF.ged", 0x9de2da7555975aa4u, 0x5a153d3fb5bf3986u},
+  };
+  for (const Written& written : files) {
+    SCOPED_TRACE(std::string(written.file));
+    ASSERT_TRUE(fs::exists(fixtures / written.file));
+    const GedcomDocument doc = read_bytes(read_file(fixtures / written.file));
+    EXPECT_EQ(text_digest(write_gedcom(doc, quorvel_header(true)).text), written.gedcom7) << "7.0";
+    EXPECT_EQ(text_digest(write_gedcom(doc, quorvel_header(false)).text), written.gedcom551) << "5.5.1";
   }
 }
 

@@ -14,7 +14,6 @@
 #include <iterator>
 #include <span>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,7 +40,7 @@ inline OwnerKey key_of(std::string_view kind, std::int64_t id) {
 
 //! The order of the lists: by kind code, then by id.
 inline bool owner_before(const OwnerKey& a, const OwnerKey& b) {
-  return std::tie(a.kind, a.id) < std::tie(b.kind, b.id);
+  return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;
 }
 
 //! Rows of many owners. They are added in the order the table gives them,
