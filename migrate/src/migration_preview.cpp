@@ -114,33 +114,29 @@ struct RecordsSurvey {
   std::vector<std::string> media_references;
 };
 
-// The survey of a file read as a large file is imported, its persons and
-// families a group at a time; the same as count_gedcom_records and
-// gedcom_media_references give for the whole document.
+// The survey of a file read as a large file is imported: its persons and
+// families one at a time, on one more pass over its text; the same as
+// count_gedcom_records and gedcom_media_references give for the whole
+// document.
 [[nodiscard]] std::expected<RecordsSurvey, MigrateError> survey_records(const detail::StreamedGedcom& read) {
-  constexpr std::size_t group_size = 4096;
   const gedcom::GedcomDocument& document = read.document;
   RecordsSurvey survey{count_records_but_persons_and_families(document), gedcom_media_references(document)};
   GedcomImportStats& stats = survey.stats;
   stats.individuals = read.grouped.persons.xrefs.size();
   stats.families = read.grouped.families.xrefs.size();
   const std::unordered_set<std::string_view> shared = shared_note_xrefs(document);
-  auto persons = read.grouped.persons.each_group(group_size, [&](std::span<const gedcom::GIndividual> group) {
-    for (const auto& person : group) {
+  auto lexed = gedcom::parse_gedcom_nodes(read.bytes, [&](gedcom::Node&& record) {
+    if (gedcom::StreamingReader::is_person(record)) {
+      const gedcom::GIndividual person = read.reader.read_person(std::move(record));
       count_person(person, shared, stats);
       add_media_references(person, survey.media_references);
-    }
-    return detail::Outcome{};
-  });
-  if (!persons) return std::unexpected(MigrateError::gedcom(persons.error()));
-  auto families = read.grouped.families.each_group(group_size, [&](std::span<const gedcom::GFamily> group) {
-    for (const auto& family : group) {
+    } else if (gedcom::StreamingReader::is_family(record)) {
+      const gedcom::GFamily family = read.reader.read_family(std::move(record));
       count_owner(family, stats);
       add_media_references(family, survey.media_references);
     }
-    return detail::Outcome{};
   });
-  if (!families) return std::unexpected(MigrateError::gedcom(families.error()));
+  if (!lexed) return std::unexpected(MigrateError::gedcom("parse error: " + lexed.error().message));
   return survey;
 }
 
