@@ -667,9 +667,10 @@ BENCHMARK(BM_MigrationPreview)->ArgsProduct({sizes()})->Unit(benchmark::kMillise
 // not timed). Its phases, told by the files it makes beside the
 // destination: `preview_ms` the file read, hashed and parsed again until
 // the scratch folder appears; `build_ms` the import into the scratch
-// document, its counts, the file hashed again and the scratch document's
-// integrity check, until the held partial copy appears; `publish_ms` the
-// VACUUM INTO it, its open with every check, flush and move into place.
+// document, its counts and the file hashed again, until the held partial
+// copy appears; `publish_ms` the scratch document's integrity check with
+// the VACUUM INTO the copy beside it, the copy's open with every check,
+// flush and move into place.
 // Each phase's highest anonymous and file-mapped memory are sampled
 // (`{phase}_anon_mib`, `{phase}_mapped_mib`).
 void BM_CreateMigratedTree(benchmark::State& state) {
