@@ -2,7 +2,7 @@
 // persons and families held as a document, those read a group at a time on
 // passes of their own over the text, so that neither the lines nor the
 // records of all of them are ever held at once. The import and the preview
-// of a migration both read a file so. Private to the import's sources.
+// of a migration both read a file so. Private to the migration sources.
 #pragma once
 
 #include <expected>
