@@ -588,15 +588,91 @@ class FirstEntries {
   std::jthread watcher_;
 };
 
+// The process's resident memory, anonymous and mapped from files apart,
+// sampled every 5 ms on a thread of its own: the kernel keeps one peak of
+// both together, and the pages of a tree file that SQLite maps for a check
+// count there though they are the system's file cache. Gives the highest
+// of each between two moments of the run.
+class ResidentSampler {
+ public:
+  ResidentSampler()
+      : sampler_([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            samples_.push_back({std::chrono::steady_clock::now(), status_mib("RssAnon"), status_mib("RssFile")});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+
+  struct Peaks {
+    double anon_mib = 0;  //!< the highest anonymous memory
+    double file_mib = 0;  //!< the highest memory mapped from files
+    double both_mib = 0;  //!< the highest of both together
+  };
+
+  void stop() {
+    sampler_.request_stop();
+    sampler_.join();
+  }
+
+  // After stop: the peaks of the samples taken between `from` and `to`.
+  Peaks between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) const {
+    Peaks peaks;
+    for (const Sample& sample : samples_)
+      if (sample.at >= from && sample.at <= to) {
+        peaks.anon_mib = std::max(peaks.anon_mib, sample.anon_mib);
+        peaks.file_mib = std::max(peaks.file_mib, sample.file_mib);
+        peaks.both_mib = std::max(peaks.both_mib, sample.anon_mib + sample.file_mib);
+      }
+    return peaks;
+  }
+
+ private:
+  struct Sample {
+    std::chrono::steady_clock::time_point at;
+    double anon_mib;
+    double file_mib;
+  };
+  std::vector<Sample> samples_;
+  std::jthread sampler_;
+};
+
+// The preview the user reads before making a new tree from the file: the
+// file read, hashed and its records counted, with its own peak of memory.
+void BM_MigrationPreview(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  const auto& file = generated_file(persons);
+  for (auto _ : state) {
+    state.PauseTiming();
+    run_peak_mib();
+    reset_peak_memory();
+    state.counters["rss_before_mib"] = status_mib("VmRSS");
+    state.ResumeTiming();
+    auto preview = migrate::preview_migration_summary(file.string());
+    state.PauseTiming();
+    if (!preview || !preview->readable) {
+      state.SkipWithError("no preview");
+      return;
+    }
+    state.counters["peak_mib"] = status_mib("VmHWM");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * persons);
+  state.counters["run_peak_mib"] = run_peak_mib();
+}
+BENCHMARK(BM_MigrationPreview)->ArgsProduct({sizes()})->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // What the user waits for making a new tree from the file: the whole
 // creation of a migrated tree, from the file to the closed tree at its
 // destination (the preview before it, which gives the file's digest, is
 // not timed). Its phases, told by the files it makes beside the
 // destination: `preview_ms` the file read, hashed and parsed again until
 // the scratch folder appears; `build_ms` the import into the scratch
-// document, its counts, the file hashed again and the scratch document's
-// integrity check, until the held partial copy appears; `publish_ms` the
-// VACUUM INTO it, its open with every check, flush and move into place.
+// document, its counts and the file hashed again, until the held partial
+// copy appears; `publish_ms` the scratch document's integrity check with
+// the VACUUM INTO the copy beside it, the copy's open with every check,
+// flush and move into place.
+// Each phase's highest anonymous and file-mapped memory are sampled
+// (`{phase}_anon_mib`, `{phase}_mapped_mib`).
 void BM_CreateMigratedTree(benchmark::State& state) {
   const int persons = static_cast<int>(state.range(0));
   const auto& file = generated_file(persons);
@@ -614,12 +690,14 @@ void BM_CreateMigratedTree(benchmark::State& state) {
     reset_peak_memory();
     state.counters["rss_before_mib"] = status_mib("VmRSS");
     FirstEntries phases(folder.path(), {".quorvel-import-", ".quorvel-export-"});
+    ResidentSampler resident;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     auto made = migrate::create_migrated_tree(file.string(), destination.string(), preview->sha256);
     const auto end = std::chrono::steady_clock::now();
     state.PauseTiming();
     const auto seen = phases.stop();
+    resident.stop();
     if (!made || !made->import || made->import->individuals != static_cast<std::uint64_t>(persons)) {
       state.SkipWithError(made ? "wrong count" : migrate::fmt_migrate_error(made.error()).c_str());
       return;
@@ -629,6 +707,13 @@ void BM_CreateMigratedTree(benchmark::State& state) {
       state.counters["preview_ms"] = ms_between(start, *seen[0]);
       state.counters["build_ms"] = ms_between(*seen[0], *seen[1]);
       state.counters["publish_ms"] = ms_between(*seen[1], end);
+      const std::pair<const char*, ResidentSampler::Peaks> peaks[] = {{"preview", resident.between(start, *seen[0])},
+                                                                      {"build", resident.between(*seen[0], *seen[1])},
+                                                                      {"publish", resident.between(*seen[1], end)}};
+      for (const auto& [phase, peak] : peaks) {
+        state.counters[std::string(phase) + "_anon_mib"] = peak.anon_mib;
+        state.counters[std::string(phase) + "_mapped_mib"] = peak.file_mib;
+      }
     }
     state.counters["tree_mib"] = file_mib(destination);
     state.ResumeTiming();

@@ -56,10 +56,10 @@ void add_owner(const Owner& owner, std::vector<std::string>& out) {
   }
 }
 
-// The archive names the FILE references of the document can point to.
-std::set<std::string> wanted_names(const gedcom::GedcomDocument& document, const fs::path& gedcom_folder) {
+// The archive names the FILE references can point to.
+std::set<std::string> wanted_names(const std::vector<std::string>& media_references, const fs::path& gedcom_folder) {
   std::set<std::string> wanted;
-  for (const std::string& reference : gedcom_media_references(document)) {
+  for (const std::string& reference : media_references) {
     std::string slashed = reference;
     for (char& c : slashed)
       if (c == '\\') c = '/';
@@ -114,9 +114,13 @@ std::vector<std::string> gedcom_media_references(const gedcom::GedcomDocument& d
   return out;
 }
 
+void add_media_references(const gedcom::GIndividual& person, std::vector<std::string>& out) { add_owner(person, out); }
+
+void add_media_references(const gedcom::GFamily& family, std::vector<std::string>& out) { add_owner(family, out); }
+
 std::expected<ExtractedArchive, MigrateError> extract_archive_source(const std::string& archive_path,
                                                                      const fs::path& folder,
-                                                                     const gedcom::GedcomDocument& document,
+                                                                     const std::vector<std::string>& media_references,
                                                                      std::uint64_t byte_limit) {
   assert(byte_limit <= max_extracted_bytes);
   auto archive = zip::open_zip_archive(archive_path);
@@ -134,7 +138,7 @@ std::expected<ExtractedArchive, MigrateError> extract_archive_source(const std::
 
   const fs::path gedcom_folder = fs::path(inside_name(entries[*gedcom_index].name)).parent_path();
   const std::string gedcom_name = inside_name((gedcom_folder / extracted_gedcom_name).generic_string());
-  const std::set<std::string> wanted = wanted_names(document, gedcom_folder);
+  const std::set<std::string> wanted = wanted_names(media_references, gedcom_folder);
 
   // The first entry of each wanted name, never one that would land on the
   // GEDCOM file's own place.

@@ -18,6 +18,7 @@
 
 #include "import_bulk_indexes.hpp"
 #include "import_transaction.hpp"
+#include "streamed_gedcom.hpp"
 #include "qvl/core/file_descriptor.hpp"
 #include "qvl/core/regular_file.hpp"
 #include "qvl/gedcom/lexer.hpp"
@@ -245,6 +246,11 @@ std::optional<DuplicateXref> first_duplicate_xref(const gedcom::GedcomDocument& 
   return duplicate_xref(document, detail::grouped_records_of(document));
 }
 
+std::optional<DuplicateXref> detail::first_duplicate_xref(const gedcom::GedcomDocument& document,
+                                                          const GroupedRecords& grouped) {
+  return duplicate_xref(document, grouped);
+}
+
 std::expected<void, std::string> check_gedcom_xrefs(const gedcom::GedcomDocument& document) {
   return check_xrefs(document, detail::grouped_records_of(document));
 }
@@ -337,6 +343,22 @@ detail::RecordsOfFile<Record> records_streamed(const std::string& bytes, const g
 
 }  // namespace
 
+std::expected<std::unique_ptr<detail::StreamedGedcom>, std::string> detail::stream_gedcom_text(std::string bytes) {
+  auto streamed = std::make_unique<StreamedGedcom>();
+  streamed->bytes = std::move(bytes);
+  gedcom::StreamingReader& reader = streamed->reader;
+  auto rest = gedcom::parse_gedcom_nodes(streamed->bytes,
+                                         [&](gedcom::Node&& record) { reader.take_record(std::move(record)); });
+  if (!rest) return std::unexpected("parse error: " + rest.error().message);
+  streamed->problems = rest->problems;
+  streamed->document = reader.finish(std::move(*rest));
+  streamed->grouped = {records_streamed(streamed->bytes, reader, reader.person_xrefs(),
+                                        &gedcom::StreamingReader::is_person, &gedcom::StreamingReader::read_person),
+                       records_streamed(streamed->bytes, reader, reader.family_xrefs(),
+                                        &gedcom::StreamingReader::is_family, &gedcom::StreamingReader::read_family)};
+  return streamed;
+}
+
 namespace {
 
 std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDocument& doc, const std::string& path,
@@ -345,15 +367,9 @@ std::expected<GedcomImportStats, std::string> import_file_records(store::TreeDoc
   // own as they are written: the bytes stay, but neither the lines nor the
   // document of all of them are ever held at once.
   QVL_TRY(bytes, read_gedcom_bytes(path));
-  gedcom::StreamingReader reader;
-  auto rest = gedcom::parse_gedcom_nodes(bytes, [&](gedcom::Node&& record) { reader.take_record(std::move(record)); });
-  if (!rest) return std::unexpected("parse error: " + rest.error().message);
-  const gedcom::GedcomDocument document = reader.finish(std::move(*rest));
-  const detail::GroupedRecords grouped{
-      records_streamed(bytes, reader, reader.person_xrefs(), &gedcom::StreamingReader::is_person,
-                       &gedcom::StreamingReader::read_person),
-      records_streamed(bytes, reader, reader.family_xrefs(), &gedcom::StreamingReader::is_family,
-                       &gedcom::StreamingReader::read_family)};
+  QVL_TRY(streamed, detail::stream_gedcom_text(std::move(bytes)));
+  const gedcom::GedcomDocument& document = streamed->document;
+  const detail::GroupedRecords& grouped = streamed->grouped;
   const std::string base_folder = import_base_folder(path);
   return detail::run_checked_import(doc, document, grouped, [&] {
     return detail::import_gedcom_records(doc, document, grouped, base_folder, outside);

@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -118,7 +117,7 @@ struct BuildInputs {
 };
 
 [[nodiscard]] std::expected<MigrationResult, MigrateError> build_migrated_tree(const BuildInputs& in,
-                                                                               PreviewWithDocument preview,
+                                                                               PreviewWithReferences preview,
                                                                                bool& destination_written) {
   auto created = store::create_tree(in.temp_document.string(), tree_title(in.destination));
   if (!created) return std::unexpected(MigrateError::from_store(created.error()));
@@ -132,7 +131,7 @@ struct BuildInputs {
   // Media names of the tree resolve beside this path when the copy is made.
   fs::path media_base = in.temp_document;
   if (!std::holds_alternative<ArchiveSource>(preview.preview.source_format)) {
-    auto migrated = execute_migration(temp, in.source, std::move(preview.document), in.outside);
+    auto migrated = execute_migration(temp, in.source, in.outside);
     if (!migrated) return std::unexpected(migrated.error());
     result = std::move(*migrated);
   } else {
@@ -140,8 +139,7 @@ struct BuildInputs {
     std::error_code made;
     fs::create_directory(unpacked, made);
     if (made) return std::unexpected(MigrateError::io(made.value()));
-    assert(preview.document && "a readable preview carries its document");
-    auto extracted = extract_archive_source(in.source, unpacked, *preview.document);
+    auto extracted = extract_archive_source(in.source, unpacked, preview.media_references);
     if (!extracted) return std::unexpected(extracted.error());
     auto imported = import_gedcom_file(temp, extracted->gedcom_file.string(), in.outside);
     if (!imported) return std::unexpected(MigrateError::store(imported.error()));

@@ -43,7 +43,6 @@ std::string import_summary(const GedcomImportStats& stats) {
 }
 
 std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocument& tree, const std::string& path,
-                                                               std::optional<gedcom::GedcomDocument> document,
                                                                OutsideMedia outside) {
   auto kind = detect_migration_source(path);
   if (!kind) return std::unexpected(kind.error());
@@ -53,11 +52,9 @@ std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocume
   MigrationResult result;
   result.source_path = display_path(path);
   result.source_sha256 = std::move(*sha256);
-  const std::string base_folder = import_base_folder(path);
 
   if (std::holds_alternative<GedcomSource>(*kind)) {
-    auto imported = document ? import_gedcom_document(tree, *document, base_folder, outside)
-                             : import_gedcom_file(tree, path, outside);
+    auto imported = import_gedcom_file(tree, path, outside);
     if (!imported) return std::unexpected(MigrateError::unsupported(imported.error()));
     result.message = import_summary(*imported);
     result.import = std::move(*imported);
@@ -69,7 +66,7 @@ std::expected<MigrationResult, MigrateError> execute_migration(store::TreeDocume
       if (!read) return std::unexpected(read.error());
       // Media packed in the archive are not extracted here, so their
       // references resolve beside the archive or stay missing.
-      auto imported = import_gedcom_document(tree, read->document, base_folder, outside);
+      auto imported = import_gedcom_document(tree, read->document, import_base_folder(path), outside);
       if (!imported) return std::unexpected(MigrateError::store(imported.error()));
       result.import = std::move(*imported);
       result.message = archive_import_result;

@@ -5,6 +5,8 @@
 
 #include "qvl/migrate/gedcom_import.hpp"
 
+#include "streamed_gedcom.hpp"
+
 #include <fmt/format.h>
 
 #include "qvl/gedcom/lexer.hpp"
@@ -72,6 +74,72 @@ void count_owner(const Owner& owner, GedcomImportStats& stats) {
   }
 }
 
+// The notes counted are the notes the import writes, so that the preview
+// and the import's report agree: a shared note becomes a note of each
+// person referring to it and is no note of its own; a source's notes
+// become its one record note.
+std::unordered_set<std::string_view> shared_note_xrefs(const gedcom::GedcomDocument& document) {
+  std::unordered_set<std::string_view> shared;
+  for (const auto& note : document.notes) shared.insert(note.xref);
+  return shared;
+}
+
+void count_person(const gedcom::GIndividual& person, const std::unordered_set<std::string_view>& shared,
+                  GedcomImportStats& stats) {
+  count_owner(person, stats);
+  stats.notes += static_cast<std::uint64_t>(std::ranges::count_if(
+      person.note_refs, [&](const std::string& ref) { return shared.contains(gedcom::strip_at_signs(ref)); }));
+}
+
+// The counts of every record of the document but its persons and families,
+// which add their own.
+GedcomImportStats count_records_but_persons_and_families(const gedcom::GedcomDocument& document) {
+  GedcomImportStats stats;
+  stats.sources = document.sources.size();
+  stats.media = files_of(document.media);
+  stats.notes = citation_notes(document.citations);
+  for (const auto& source : document.sources)
+    if (std::ranges::any_of(source.notes,
+                            [](const std::string& note) { return !core::trim_white_space(note).empty(); }))
+      ++stats.notes;
+  stats.errors = document.warnings;
+  return stats;
+}
+
+// What the preview reads of a file's records: their counts and every FILE
+// text, for the media outside the file's folder and the media an archive
+// unpacks.
+struct RecordsSurvey {
+  GedcomImportStats stats;
+  std::vector<std::string> media_references;
+};
+
+// The survey of a file read as a large file is imported: its persons and
+// families one at a time, on one more pass over its text; the same as
+// count_gedcom_records and gedcom_media_references give for the whole
+// document.
+[[nodiscard]] std::expected<RecordsSurvey, MigrateError> survey_records(const detail::StreamedGedcom& read) {
+  const gedcom::GedcomDocument& document = read.document;
+  RecordsSurvey survey{count_records_but_persons_and_families(document), gedcom_media_references(document)};
+  GedcomImportStats& stats = survey.stats;
+  stats.individuals = read.grouped.persons.xrefs.size();
+  stats.families = read.grouped.families.xrefs.size();
+  const std::unordered_set<std::string_view> shared = shared_note_xrefs(document);
+  auto lexed = gedcom::parse_gedcom_nodes(read.bytes, [&](gedcom::Node&& record) {
+    if (gedcom::StreamingReader::is_person(record)) {
+      const gedcom::GIndividual person = read.reader.read_person(std::move(record));
+      count_person(person, shared, stats);
+      add_media_references(person, survey.media_references);
+    } else if (gedcom::StreamingReader::is_family(record)) {
+      const gedcom::GFamily family = read.reader.read_family(std::move(record));
+      count_owner(family, stats);
+      add_media_references(family, survey.media_references);
+    }
+  });
+  if (!lexed) return std::unexpected(MigrateError::gedcom("parse error: " + lexed.error().message));
+  return survey;
+}
+
 // Reads the bytes that hold the GEDCOM of a source: the file, or the one
 // GEDCOM entry of an archive.
 [[nodiscard]] std::expected<std::string, MigrateError> gedcom_bytes(const std::string& path) {
@@ -85,6 +153,16 @@ void count_owner(const Owner& owner, GedcomImportStats& stats) {
   auto bytes = zip::read_zip_entry_bytes(*archive, entries.front());
   if (!bytes) return std::unexpected(MigrateError::from_zip(bytes.error()));
   return std::string(bytes->begin(), bytes->end());
+}
+
+// The GEDCOM of a source read as a large file is imported.
+[[nodiscard]] std::expected<std::unique_ptr<detail::StreamedGedcom>, MigrateError> stream_gedcom_source(
+    const std::string& path) {
+  auto bytes = gedcom_bytes(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto streamed = detail::stream_gedcom_text(std::move(*bytes));
+  if (!streamed) return std::unexpected(MigrateError::gedcom(streamed.error()));
+  return std::move(*streamed);
 }
 
 }  // namespace
@@ -109,10 +187,11 @@ std::vector<std::size_t> gedcom_entry_indices(const zip::ZipArchive& archive) {
   return found;
 }
 
-std::uint64_t count_media_outside_folder(const gedcom::GedcomDocument& document, const std::string& base_folder) {
+std::uint64_t count_media_outside_folder(const std::vector<std::string>& media_references,
+                                         const std::string& base_folder) {
   std::unordered_set<std::string> seen;
   std::uint64_t outside = 0;
-  for (const std::string& text : gedcom_media_references(document))
+  for (const std::string& text : media_references)
     if (!text.empty() && seen.insert(text).second &&
         resolve_media_path(text, base_folder, OutsideMedia::Refused).kind == ResolvedMediaPath::Kind::Outside)
       ++outside;
@@ -125,29 +204,12 @@ std::string media_outside_warning(std::uint64_t count) {
 }
 
 GedcomImportStats count_gedcom_records(const gedcom::GedcomDocument& document) {
-  GedcomImportStats stats;
+  GedcomImportStats stats = count_records_but_persons_and_families(document);
+  const std::unordered_set<std::string_view> shared = shared_note_xrefs(document);
   stats.individuals = document.individuals.size();
   stats.families = document.families.size();
-  stats.sources = document.sources.size();
-  stats.media = files_of(document.media);
-  // The notes counted are the notes the import writes, so that the preview
-  // and the import's report agree: a shared note becomes a note of each
-  // person referring to it and is no note of its own; a source's notes
-  // become its one record note.
-  std::unordered_set<std::string_view> shared;
-  for (const auto& note : document.notes) shared.insert(note.xref);
-  stats.notes = citation_notes(document.citations);
-  for (const auto& person : document.individuals) {
-    count_owner(person, stats);
-    stats.notes += static_cast<std::uint64_t>(std::ranges::count_if(
-        person.note_refs, [&](const std::string& ref) { return shared.contains(gedcom::strip_at_signs(ref)); }));
-  }
+  for (const auto& person : document.individuals) count_person(person, shared, stats);
   for (const auto& family : document.families) count_owner(family, stats);
-  for (const auto& source : document.sources)
-    if (std::ranges::any_of(source.notes,
-                            [](const std::string& note) { return !core::trim_white_space(note).empty(); }))
-      ++stats.notes;
-  stats.errors = document.warnings;
   return stats;
 }
 
@@ -162,7 +224,7 @@ std::expected<GedcomSourceRead, MigrateError> preview_gedcom_source(const std::s
   return read;
 }
 
-std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::string& path) {
+std::expected<PreviewWithReferences, MigrateError> preview_migration(const std::string& path) {
   auto kind = detect_migration_source(path);
   if (!kind) return std::unexpected(kind.error());
   auto size = source_file_size(path);
@@ -170,7 +232,7 @@ std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::st
   auto sha256 = hash_source_file(path);
   if (!sha256) return std::unexpected(sha256.error());
 
-  PreviewWithDocument out;
+  PreviewWithReferences out;
   MigrationPreview& preview = out.preview;
   preview.source_path = display_path(path);
   preview.file_size = *size;
@@ -199,19 +261,25 @@ std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::st
   preview.source_format = std::move(*kind);
 
   if (read_gedcom) {
-    auto read = preview_gedcom_source(path);
+    // Read as a large file is imported: a preview holding the whole
+    // document would take several times the memory of the import itself.
+    auto read = stream_gedcom_source(path);
     if (!read) {
       preview.warnings.push_back(fmt_migrate_error(read.error()));
     } else {
-      preview.warnings.insert(preview.warnings.end(), read->problems.begin(), read->problems.end());
-      if (auto duplicate = first_duplicate_xref(read->document)) {
+      const detail::StreamedGedcom& streamed = **read;
+      preview.warnings.insert(preview.warnings.end(), streamed.problems.begin(), streamed.problems.end());
+      if (auto duplicate = detail::first_duplicate_xref(streamed.document, streamed.grouped)) {
         preview.warnings.push_back(duplicate_xref_warning(*duplicate));
+      } else if (auto survey = survey_records(streamed); !survey) {
+        preview.warnings.push_back(fmt_migrate_error(survey.error()));
       } else {
-        preview.records = count_gedcom_records(read->document);
-        if (const std::uint64_t outside = count_media_outside_folder(read->document, import_base_folder(path)))
+        preview.records = std::move(survey->stats);
+        if (const std::uint64_t outside =
+                count_media_outside_folder(survey->media_references, import_base_folder(path)))
           preview.warnings.push_back(media_outside_warning(outside));
         preview.readable = true;
-        out.document = std::move(read->document);
+        out.media_references = std::move(survey->media_references);
       }
     }
   }

@@ -20,10 +20,11 @@ using testing::MigrationFolder;
 
 class ArchiveSourceTest : public MigrationFolder {
  protected:
-  // The archive's GEDCOM as the preview reads it; empty when it has none.
-  static gedcom::GedcomDocument document_of(const std::string& archive) {
+  // The FILE texts of the archive's GEDCOM as the preview reads it; none
+  // when it has none.
+  static std::vector<std::string> references_of(const std::string& archive) {
     auto read = preview_gedcom_source(archive);
-    return read ? std::move(read->document) : gedcom::GedcomDocument{};
+    return read ? gedcom_media_references(read->document) : std::vector<std::string>{};
   }
   fs::path unpack_folder() {
     fs::path folder = dir_ / "unpacked";
@@ -62,7 +63,7 @@ TEST_F(ArchiveSourceTest, OnlyTheGedcomAndItsMedia) {
   auto parsed = gedcom::parse_gedcom_nodes(gedcom_with_media);
   ASSERT_TRUE(parsed.has_value());
   gedcom::GedcomDocument document = gedcom::read_gedcom_document(*parsed);
-  auto extracted = extract_archive_source(archive, folder, document);
+  auto extracted = extract_archive_source(archive, folder, gedcom_media_references(document));
   ASSERT_TRUE(extracted.has_value()) << fmt_migrate_error(extracted.error());
   EXPECT_EQ(extracted->gedcom_file, folder / "export" / "source.ged");
   EXPECT_EQ(unpacked_files(folder), (std::vector<std::string>{"export/photos/ann.jpg", "export/scan.pdf",
@@ -104,7 +105,7 @@ TEST_F(ArchiveSourceTest, RefusedArchives) {
     std::string archive = write_zip(c.name, c.entries);
     fs::path folder = dir_ / ("out-" + c.name);
     fs::create_directory(folder);
-    auto extracted = extract_archive_source(archive, folder, document_of(archive), c.limit);
+    auto extracted = extract_archive_source(archive, folder, references_of(archive), c.limit);
     ASSERT_FALSE(extracted.has_value()) << c.name;
     EXPECT_EQ(fmt_migrate_error(extracted.error()), c.error) << c.name;
     EXPECT_TRUE(unpacked_files(folder).empty()) << c.name;

@@ -33,7 +33,7 @@ const std::string duplicate_people =
 
 TEST_F(MigrationImportTest, GedcomFileIsImported) {
   std::string path = write("family.ged", testing::small_gedcom());
-  auto result = execute_migration(*tree_, path, std::nullopt);
+  auto result = execute_migration(*tree_, path);
   ASSERT_TRUE(result.has_value()) << fmt_migrate_error(result.error());
   ASSERT_TRUE(result->import.has_value());
   EXPECT_EQ(result->message, import_summary(*result->import));
@@ -70,7 +70,7 @@ TEST_F(MigrationImportTest, NothingImportedResults) {
       {write_zip("photos.zip", {{"a.jpg", "1"}}), "The archive contains no genealogy records Quorvel can read."},
   };
   for (const auto& c : cases) {
-    auto result = execute_migration(*tree_, c.path, std::nullopt);
+    auto result = execute_migration(*tree_, c.path);
     ASSERT_TRUE(result.has_value()) << c.path;
     EXPECT_FALSE(result->import.has_value());
     EXPECT_EQ(result->message, c.message);
@@ -80,7 +80,7 @@ TEST_F(MigrationImportTest, NothingImportedResults) {
 
 TEST_F(MigrationImportTest, ArchiveWithOneGedcomEntry) {
   std::string path = write_zip("family.zip", {{"family.ged", testing::small_gedcom()}});
-  auto result = execute_migration(*tree_, path, std::nullopt);
+  auto result = execute_migration(*tree_, path);
   ASSERT_TRUE(result.has_value()) << fmt_migrate_error(result.error());
   EXPECT_EQ(result->message, "Imported the archive's single GEDCOM entry. Review missing media warnings.");
   ASSERT_TRUE(result->import.has_value());
@@ -112,7 +112,7 @@ TEST_F(MigrationImportTest, FailuresLeaveTheTreeAsItWas) {
       {write("doc.pdf", "%PDF"), "unsupported format: unrecognized file format (first bytes: [25, 50, 44, 46])"},
   };
   for (const auto& c : cases) {
-    auto result = execute_migration(*tree_, c.path, std::nullopt);
+    auto result = execute_migration(*tree_, c.path);
     ASSERT_FALSE(result.has_value()) << c.path;
     EXPECT_EQ(fmt_migrate_error(result.error()), c.error);
   }

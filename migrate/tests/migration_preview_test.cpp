@@ -4,18 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "import_fixture.hpp"
 #include "migration_fixture.hpp"
 #include "tree_fixture.hpp"
+#include "qvl/gedcom/lexer.hpp"
+#include "qvl/gedcom/reader.hpp"
 #include "qvl/json/writer.hpp"
+#include "qvl/migrate/archive_source.hpp"
 
 namespace qvl::migrate {
 namespace {
 
 using testing::MigrationFolder;
 using Texts = std::vector<std::string>;
+
+// The document of a whole GEDCOM text, as it is read held whole.
+gedcom::GedcomDocument whole_document(const std::string& text) {
+  auto parsed = gedcom::parse_gedcom_nodes(text);
+  return parsed ? gedcom::read_gedcom_document(*parsed) : gedcom::GedcomDocument{};
+}
+
+Texts sorted(Texts texts) {
+  std::ranges::sort(texts);
+  return texts;
+}
 
 class MigrationPreviewTest : public MigrationFolder {};
 
@@ -42,7 +57,7 @@ TEST_F(MigrationPreviewTest, ReadableGedcomCountsRecords) {
   ASSERT_TRUE(previewed.has_value()) << fmt_migrate_error(previewed.error());
   const MigrationPreview& p = previewed->preview;
   EXPECT_TRUE(p.readable);
-  EXPECT_TRUE(previewed->document.has_value());
+  EXPECT_EQ(sorted(previewed->media_references), (Texts{"a.jpg", "b.jpg", "photos/ann.jpg"}));
   EXPECT_EQ(p.file_size, counted_gedcom.size());
   EXPECT_EQ(p.sha256, std::get<GedcomSource>(p.source_format).sha256);
   EXPECT_EQ(p.recommendations, Texts{std::string(new_document_advice)});
@@ -55,7 +70,9 @@ TEST_F(MigrationPreviewTest, ReadableGedcomCountsRecords) {
   // Person: 2 notes and a noted event; family: 1 note. The shared note
   // nothing refers to becomes no note.
   EXPECT_EQ(p.records->notes, 4U);
-  EXPECT_EQ(p.records->errors, previewed->document->warnings);
+  // The shared note nothing refers to is told about.
+  EXPECT_EQ(p.records->errors, whole_document(counted_gedcom).warnings);
+  EXPECT_EQ(p.records->errors.size(), 1U);
 }
 
 // What the import would refuse, or read only in part, is told in the preview,
@@ -66,7 +83,7 @@ TEST_F(MigrationPreviewTest, BadFilesAreToldBeforeAnythingIsWritten) {
   ASSERT_TRUE(duplicated.has_value());
   EXPECT_FALSE(duplicated->preview.readable);
   EXPECT_FALSE(duplicated->preview.records.has_value());
-  EXPECT_FALSE(duplicated->document.has_value());
+  EXPECT_TRUE(duplicated->media_references.empty());
   EXPECT_EQ(duplicated->preview.warnings,
             Texts{"Two person records in this file have the same identifier, @I1@, so what links to it could mean "
                   "either of them. Quorvel cannot import the file as it is: correct it in the program that wrote it, "
@@ -99,6 +116,37 @@ TEST_F(MigrationPreviewTest, ThePreviewCountsTheNotesTheImportWrites) {
       auto imported = testing::import_text(doc, text);
       ASSERT_TRUE(imported.has_value()) << imported.error();
       EXPECT_EQ(previewed.notes, imported->notes);
+      ++files;
+    }
+  EXPECT_GT(files, 20u);
+}
+
+// The preview reads a file as a large file is imported, its persons and
+// families one group at a time: it counts and names what the document
+// read whole holds, for every sample file.
+TEST_F(MigrationPreviewTest, ThePreviewSeesWhatTheWholeDocumentHolds) {
+  namespace fs = std::filesystem;
+  std::size_t files = 0;
+  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
+    for (const auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".ged" && extension != ".GED") continue;
+      SCOPED_TRACE(entry.path().string());
+      const std::string text = testing::file_text(entry.path());
+      const gedcom::GedcomDocument whole = whole_document(text);
+      if (first_duplicate_xref(whole)) continue;
+      auto previewed = preview_migration(write("sample.ged", text));
+      ASSERT_TRUE(previewed.has_value()) << fmt_migrate_error(previewed.error());
+      ASSERT_TRUE(previewed->preview.records.has_value());
+      const GedcomImportStats counted = count_gedcom_records(whole);
+      const GedcomImportStats& seen = *previewed->preview.records;
+      EXPECT_EQ(seen.individuals, counted.individuals);
+      EXPECT_EQ(seen.families, counted.families);
+      EXPECT_EQ(seen.sources, counted.sources);
+      EXPECT_EQ(seen.media, counted.media);
+      EXPECT_EQ(seen.notes, counted.notes);
+      EXPECT_EQ(seen.errors, counted.errors);
+      EXPECT_EQ(sorted(previewed->media_references), sorted(gedcom_media_references(whole)));
       ++files;
     }
   EXPECT_GT(files, 20u);
@@ -137,7 +185,7 @@ TEST_F(MigrationPreviewTest, SourcesWithoutReadableRecords) {
     ASSERT_TRUE(previewed.has_value()) << c.name;
     EXPECT_FALSE(previewed->preview.readable) << c.name;
     EXPECT_FALSE(previewed->preview.records.has_value()) << c.name;
-    EXPECT_FALSE(previewed->document.has_value()) << c.name;
+    EXPECT_TRUE(previewed->media_references.empty()) << c.name;
     EXPECT_EQ(previewed->preview.warnings, c.warnings) << c.name;
     EXPECT_EQ(previewed->preview.recommendations, c.recommendations) << c.name;
   }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <future>
+
 #include <fmt/format.h>
 
 #include "qvl/core/private_folders.hpp"
@@ -131,6 +133,23 @@ std::string media_extension(const fs::path& found) {
   auto done = execute_cached(doc, sql, params);
   if (!done) return std::unexpected(done.error());
   return {};
+}
+
+[[nodiscard]] std::expected<void, StoreError> vacuum_into(TreeDocument& doc, const fs::path& target) {
+  const std::string target_text = target.string();
+  const SqlParam params[] = {target_text};
+  return run(doc, "VACUUM INTO ?1", params);
+}
+
+// VACUUM INTO on a connection of its own to the tree file at `path`, which
+// gives the copy the document's own connection would, page for page. The
+// connection may write, though the VACUUM only reads: SQLite packs the
+// indexes of a copy made from a read-only one less tightly.
+[[nodiscard]] std::expected<void, StoreError> vacuum_into_on_own_connection(const std::string& path,
+                                                                            const fs::path& target) {
+  auto reader = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate);
+  if (!reader) return std::unexpected(reader.error());
+  return vacuum_into(*reader, target);
 }
 
 }  // namespace
@@ -271,26 +290,48 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
     case OutputPathState::Free: break;
   }
   if (auto done = checkpoint_wal(doc); !done) return done;
-  if (auto done = check_integrity(doc); !done) return done;
+  // The check of the document and the VACUUM INTO that copies it only read
+  // it, so the copy is made on a connection of its own while the document's
+  // connection checks it: the two take as long as the longer of them. The
+  // check's failure still comes first, and the copy made meanwhile goes. A
+  // document with no file, or inside a transaction, is checked first and
+  // then copied, both on its own connection.
+  const bool copy_beside_check = *own_file && doc.is_autocommit();
+  if (!copy_beside_check) {
+    if (auto done = check_integrity(doc); !done) return done;
+  }
+  auto check_then = [&](StoreError error) -> std::expected<void, StoreError> {
+    if (copy_beside_check) {
+      if (auto done = check_integrity(doc); !done) return done;
+    }
+    return std::unexpected(std::move(error));
+  };
 
   // Absolute, so that SQLite can never read the name as a URI.
   std::error_code error;
   const fs::path absolute_destination = fs::absolute(destination, error);
-  if (error) return std::unexpected(StoreError::os_error("", error.value()));
+  if (error) return check_then(StoreError::os_error("", error.value()));
   sweep_stale_export_partials(parent_folder(absolute_destination));
   // VACUUM INTO fills the held file, which is still empty; the connection
   // to the copy is closed before the hold ends.
   auto partial = create_export_partial(absolute_destination, "", 0600);
-  if (!partial) return std::unexpected(partial.error());
+  if (!partial) return check_then(partial.error());
   const fs::path& temp = partial->path();
   // The media copied for it stay after a crash once the copy is in place.
   partial->journal().record_target(absolute_destination);
 
   std::vector<fs::path> created;
   auto build = [&]() -> std::expected<void, StoreError> {
-    const std::string temp_text = temp.string();
-    const SqlParam target[] = {temp_text};
-    if (auto done = execute_cached(doc, "VACUUM INTO ?1", target); !done) return std::unexpected(done.error());
+    if (copy_beside_check) {
+      auto copying = std::async(std::launch::async,
+                                [path = **own_file, &temp] { return vacuum_into_on_own_connection(path, temp); });
+      auto checked = check_integrity(doc);
+      auto copied = copying.get();
+      if (!checked) return checked;
+      if (!copied) return copied;
+    } else if (auto done = vacuum_into(doc, temp); !done) {
+      return done;
+    }
     auto copy = open_tree_file(temp.string(), {.kept_descriptor = partial->fd()});
     if (!copy) return std::unexpected(copy.error());
     auto media = make_media_portable(*copy, current_path, destination, allow_absolute, partial->journal());

@@ -172,6 +172,23 @@ TEST_F(SaveCopyTest, AFailedSaveLeavesNothingBehind) {
   EXPECT_TRUE(leftovers(out).empty());
 }
 
+// The tree is checked while its copy is made: a failed check fails the save
+// with the check's own error, also when the copy could not have been made,
+// and leaves nothing behind.
+TEST_F(SaveCopyTest, AFailedCheckFailsTheSaveAndLeavesNothing) {
+  exec(*doc, "PRAGMA foreign_keys = OFF; INSERT INTO person_name (person_id) VALUES (999); PRAGMA foreign_keys = ON");
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+  for (const fs::path& folder : {out, dir.path() / "no such folder"}) {
+    SCOPED_TRACE(folder.string());
+    auto saved = save_copy(*doc, source, folder / "copy.qvl", true);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().text(), "SQLite foreign key check failed: 1 violations");
+  }
+  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_FALSE(fs::exists(dir.path() / "no such folder"));
+}
+
 TEST(MoveIntoPlaceTest, NeverReplacesAndFallsBackToACopy) {
   test_support::TempDir dir;
   const fs::path temp = dir.path() / "t.partial";

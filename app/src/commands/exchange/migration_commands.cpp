@@ -36,7 +36,7 @@ std::optional<std::string_view> rejected_ftm_kind(const migrate::SourceKind& sou
 // The migration of the source at `path` into `tree`, failures as their text.
 std::expected<migrate::MigrationResult, std::string> migrate_into(store::TreeDocument& tree, const std::string& path,
                                                                   migrate::OutsideMedia outside) {
-  QVL_TRY_AS(result, migrate::execute_migration(tree, path, std::nullopt, outside), migrate::fmt_migrate_error);
+  QVL_TRY_AS(result, migrate::execute_migration(tree, path, outside), migrate::fmt_migrate_error);
   return result;
 }
 

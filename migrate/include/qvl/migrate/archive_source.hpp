@@ -36,8 +36,9 @@ struct ExtractedArchive {
 };
 
 //! Unpacks the archive at `archive_path` into `folder` (which must exist and
-//! be empty): the first GEDCOM entry and the entries named by the FILE
-//! lines of `document` (the archive's GEDCOM as already read). Entries with
+//! be empty): the first GEDCOM entry and the entries named by
+//! `media_references`, the FILE texts of the archive's GEDCOM as already
+//! read (gedcom_media_references). Entries with
 //! the extension ftm are ignored. Fails with the ZIP reader's text, "unsafe
 //! entry name: {name}" for any other entry whose name could leave the folder,
 //! "No GEDCOM entry", "archive too large to migrate: …" when the chosen
@@ -46,11 +47,17 @@ struct ExtractedArchive {
 //! files written before a failure stay for the caller to remove with the
 //! folder.
 [[nodiscard]] std::expected<ExtractedArchive, MigrateError> extract_archive_source(
-    const std::string& archive_path, const std::filesystem::path& folder, const gedcom::GedcomDocument& document,
-    std::uint64_t byte_limit = max_extracted_bytes);
+    const std::string& archive_path, const std::filesystem::path& folder,
+    const std::vector<std::string>& media_references, std::uint64_t byte_limit = max_extracted_bytes);
 
 //! Every FILE text of the document's media objects: records, and the links
 //! of people, families, sources, events and citations.
 std::vector<std::string> gedcom_media_references(const gedcom::GedcomDocument& document);
+
+//! Appends the FILE texts of one person's or family's media objects (its
+//! own, its events', and those of their citations) to `out`: the share of
+//! gedcom_media_references of a record read on its own.
+void add_media_references(const gedcom::GIndividual& person, std::vector<std::string>& out);
+void add_media_references(const gedcom::GFamily& family, std::vector<std::string>& out);
 
 }  // namespace qvl::migrate

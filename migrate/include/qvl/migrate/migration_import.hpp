@@ -40,15 +40,13 @@ std::string import_summary(const GedcomImportStats& stats);
 
 //! Recognises the source at `path`, fingerprints it and imports it into
 //! `tree` (one transaction: a failed import leaves the tree as it was).
-//! `document`, when given, is the source's already parsed GEDCOM and is
-//! used for a plain GEDCOM file instead of reading it again. Fails with
+//! Fails with
 //! detection's and the fingerprint's errors, "unrecognized file format;
 //! cannot migrate" for an unknown source, the import's text (as
 //! UnsupportedFormat for a GEDCOM file, as Store for an archive), or the
 //! failure of reading an archive's GEDCOM entry. Media files outside the
 //! source's folder are linked only with `outside` Followed.
 [[nodiscard]] std::expected<MigrationResult, MigrateError> execute_migration(
-    store::TreeDocument& tree, const std::string& path, std::optional<gedcom::GedcomDocument> document,
-    OutsideMedia outside = OutsideMedia::Refused);
+    store::TreeDocument& tree, const std::string& path, OutsideMedia outside = OutsideMedia::Refused);
 
 }  // namespace qvl::migrate

@@ -1,9 +1,9 @@
 // The preview of a migration source: what the file is, its size and
 // fingerprint, whether genealogy records can be read from it, how many it
 // holds, and warnings and recommendations in plain words. Family Tree Maker
-// files are recognised and explained. The parsed document of a readable
-// source travels beside the preview so that the import need not parse the
-// file again.
+// files are recognised and explained. The file is read as a large file is
+// imported, never held whole as a document; the FILE texts of a readable
+// source travel beside the preview, for the media an archive unpacks.
 #pragma once
 
 #include <cstdint>
@@ -52,10 +52,10 @@ struct MigrationPreview {
 //! Writes the preview as its JSON object (`records` null when absent).
 void write_json(json::Writer& writer, const MigrationPreview& preview);
 
-//! A preview and, when it is readable, the document it read.
-struct PreviewWithDocument {
-  MigrationPreview preview;                        //!< what the user sees
-  std::optional<gedcom::GedcomDocument> document;  //!< present exactly when preview.readable
+//! A preview and, when it is readable, the FILE texts of what it read.
+struct PreviewWithReferences {
+  MigrationPreview preview;                   //!< what the user sees
+  std::vector<std::string> media_references;  //!< gedcom_media_references of the source; empty unless readable
 };
 
 //! The GEDCOM read from a source, with the reader's problem messages.
@@ -67,9 +67,9 @@ struct GedcomSourceRead {
 //! Previews the source at `path`. Fails only with detection's error or an
 //! `Io` error of its metadata or fingerprint; a recognised source that
 //! cannot be read still gives a preview, its failure text among the warnings.
-[[nodiscard]] std::expected<PreviewWithDocument, MigrateError> preview_migration(const std::string& path);
+[[nodiscard]] std::expected<PreviewWithReferences, MigrateError> preview_migration(const std::string& path);
 
-//! preview_migration without the document.
+//! preview_migration without the FILE texts.
 [[nodiscard]] std::expected<MigrationPreview, MigrateError> preview_migration_summary(const std::string& path);
 
 //! Reads the GEDCOM of a source: the file itself, or (when it begins with
@@ -84,10 +84,12 @@ struct GedcomSourceRead {
 //! events that carry one); `errors` a copy of the document's warnings.
 GedcomImportStats count_gedcom_records(const gedcom::GedcomDocument& document);
 
-//! How many distinct FILE texts of the document lead to a media file that
-//! lies outside `base_folder` and nowhere inside it: the files an import
-//! links only when the user agrees.
-std::uint64_t count_media_outside_folder(const gedcom::GedcomDocument& document, const std::string& base_folder);
+//! How many distinct FILE texts among `media_references` (of a document,
+//! gedcom_media_references) lead to a media file that lies outside
+//! `base_folder` and nowhere inside it: the files an import links only
+//! when the user agrees.
+std::uint64_t count_media_outside_folder(const std::vector<std::string>& media_references,
+                                         const std::string& base_folder);
 
 //! "{count} media files lie outside this file's folder" ("1 media file
 //! lies ..." for one).
