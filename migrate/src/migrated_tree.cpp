@@ -168,7 +168,7 @@ struct BuildInputs {
   if (*after != in.expected_sha256)
     return std::unexpected(MigrateError::unsupported("Source changed during migration"));
 
-  if (auto saved = store::save_copy(temp, media_base, in.destination, true); !saved)
+  if (auto saved = store::save_copy(temp, media_base, in.destination, true, store::CopiedFile::Private); !saved)
     return std::unexpected(MigrateError::from_store(saved.error()));
   destination_written = true;
   if (auto closed = store::checkpoint_and_close(std::move(temp)); !closed)

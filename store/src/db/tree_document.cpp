@@ -190,7 +190,11 @@ std::expected<TreeDocument, StoreError> TreeDocument::open_raw(const std::string
     if (fd >= 0) ::close(fd);
   }
   int flags = SQLITE_OPEN_NOMUTEX;
-  flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  switch (mode) {
+    case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(literal_file_name(path).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -147,7 +147,7 @@ std::string media_extension(const fs::path& found) {
 // indexes of a copy made from a read-only one less tightly.
 [[nodiscard]] std::expected<void, StoreError> vacuum_into_on_own_connection(const std::string& path,
                                                                             const fs::path& target) {
-  auto reader = TreeDocument::open_raw(path, OpenMode::ReadWriteCreate);
+  auto reader = TreeDocument::open_raw(path, OpenMode::ReadWrite);
   if (!reader) return std::unexpected(reader.error());
   return vacuum_into(*reader, target);
 }
@@ -274,7 +274,7 @@ std::expected<std::vector<fs::path>, StoreError> make_media_portable(TreeDocumen
 }
 
 std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& current_path, const fs::path& destination,
-                                          bool allow_absolute) {
+                                          bool allow_absolute, CopiedFile copied) {
   auto own_file = tree_file_path(doc);
   if (!own_file) return std::unexpected(own_file.error());
   std::vector<fs::path> forbidden = {current_path};
@@ -291,12 +291,14 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
   }
   if (auto done = checkpoint_wal(doc); !done) return done;
   // The check of the document and the VACUUM INTO that copies it only read
-  // it, so the copy is made on a connection of its own while the document's
-  // connection checks it: the two take as long as the longer of them. The
-  // check's failure still comes first, and the copy made meanwhile goes. A
-  // document with no file, or inside a transaction, is checked first and
-  // then copied, both on its own connection.
-  const bool copy_beside_check = *own_file && doc.is_autocommit();
+  // it, so the copy of a private scratch file is made on a connection of its
+  // own while the document's connection checks it: the two take as long as
+  // the longer of them. The check's failure still comes first, and the copy
+  // made meanwhile goes. A tree a person opened is checked first and then
+  // copied, both on its own connection: its path may have been moved or
+  // replaced meanwhile, and a second connection would copy whatever is there
+  // now. So is a document with no file, or inside a transaction.
+  const bool copy_beside_check = copied == CopiedFile::Private && *own_file && doc.is_autocommit();
   if (!copy_beside_check) {
     if (auto done = check_integrity(doc); !done) return done;
   }

@@ -179,14 +179,31 @@ TEST_F(SaveCopyTest, AFailedCheckFailsTheSaveAndLeavesNothing) {
   exec(*doc, "PRAGMA foreign_keys = OFF; INSERT INTO person_name (person_id) VALUES (999); PRAGMA foreign_keys = ON");
   const fs::path out = dir.path() / "out";
   fs::create_directories(out);
-  for (const fs::path& folder : {out, dir.path() / "no such folder"}) {
-    SCOPED_TRACE(folder.string());
-    auto saved = save_copy(*doc, source, folder / "copy.qvl", true);
-    ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(saved.error().text(), "SQLite foreign key check failed: 1 violations");
+  for (CopiedFile copied : {CopiedFile::Shared, CopiedFile::Private}) {
+    for (const fs::path& folder : {out, dir.path() / "no such folder"}) {
+      SCOPED_TRACE(folder.string() + (copied == CopiedFile::Private ? ", private" : ", shared"));
+      auto saved = save_copy(*doc, source, folder / "copy.qvl", true, copied);
+      ASSERT_FALSE(saved.has_value());
+      EXPECT_EQ(saved.error().text(), "SQLite foreign key check failed: 1 violations");
+    }
   }
   EXPECT_TRUE(fs::is_empty(out));
   EXPECT_FALSE(fs::exists(dir.path() / "no such folder"));
+}
+
+// A person may move the file of an open tree and put another tree at its
+// path; Save As still copies the tree the window shows.
+TEST_F(SaveCopyTest, ATreeReplacedAtItsPathWhileOpenIsCopiedFromItsOwnRows) {
+  const fs::path other = dir.path() / "other.qvl";
+  { ASSERT_TRUE(create_tree(other.string(), "Other").has_value()); }
+  fs::rename(other, source);
+  const fs::path destination = dir.path() / "copy.qvl";
+  auto saved = save_copy(*doc, source, destination, true);
+  ASSERT_TRUE(saved.has_value()) << saved.error().text();
+  auto copy = open_tree_file(destination.string());
+  ASSERT_TRUE(copy.has_value()) << copy.error().text();
+  EXPECT_EQ(read_tree_id(*copy).value(), read_tree_id(*doc).value());
+  EXPECT_EQ(scalar(*copy, "SELECT COUNT(*) FROM media_item"), "5");
 }
 
 TEST(MoveIntoPlaceTest, NeverReplacesAndFallsBackToACopy) {

@@ -71,6 +71,7 @@ class StatementText {
 //! How TreeDocument::open_raw opens a file. URI file names are never read.
 enum class OpenMode : std::uint8_t {
   ReadWriteCreate,  //!< read-write, created when missing
+  ReadWrite,        //!< read-write, never created
   ReadOnly,         //!< read-only, never created
 };
 

@@ -75,11 +75,20 @@ std::string save_copy_target_error(const SaveCopyRefusal& refusal);
     TreeDocument& copy, const std::filesystem::path& source_tree, const std::filesystem::path& destination,
     bool allow_absolute, StagingEntry& journal);
 
+//! Who else can reach the file of the document being copied.
+enum class CopiedFile : std::uint8_t {
+  Shared,   //!< a tree a person opened: its path may lead elsewhere by now
+  Private,  //!< a scratch document in a folder of this process alone
+};
+
 //! Writes a copy of the open tree to `destination`, which must be neither the
 //! tree (`current_path` or the document's file) nor anything that exists.
 //! The copy has an empty undo history and its own media folder. On failure
-//! nothing is left at the destination and no temporary file remains.
+//! nothing is left at the destination and no temporary file remains. The
+//! copy of a `Private` file is made on a connection of its own while the
+//! document is checked.
 [[nodiscard]] std::expected<void, StoreError> save_copy(TreeDocument& doc, const std::filesystem::path& current_path,
-                                                        const std::filesystem::path& destination, bool allow_absolute);
+                                                        const std::filesystem::path& destination, bool allow_absolute,
+                                                        CopiedFile copied = CopiedFile::Shared);
 
 }  // namespace qvl::store
