@@ -119,6 +119,21 @@ std::vector<std::string> FakeHost::closed() const {
   return closed_;
 }
 
+void FakeHost::run_showing_progress(std::string_view label, std::string_view title,
+                                    const std::function<void(const ProgressReport&)>& work) {
+  ShownProgress shown{std::string(label), std::string(title), {}};
+  work([&](std::string_view step, double) {
+    if (shown.steps.empty() || shown.steps.back() != step) shown.steps.emplace_back(step);
+  });
+  std::lock_guard lock(mutex_);
+  progress_.push_back(std::move(shown));
+}
+
+std::vector<ShownProgress> FakeHost::shown_progress() const {
+  std::lock_guard lock(mutex_);
+  return progress_;
+}
+
 void FakeHost::fail_create_window(std::string text) {
   std::lock_guard lock(mutex_);
   create_failure_ = std::move(text);

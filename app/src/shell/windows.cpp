@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "qvl/app/backup/policy.hpp"
@@ -81,25 +82,53 @@ std::string_view backup_phase_text(backup::BackupPhase phase) {
   return {};
 }
 
-}  // namespace
+// What runs before the backup, shown in the same run; its failure keeps the
+// tree and skips the backup.
+using StepsBefore = std::function<std::expected<void, store::StoreError>(const backup::BackupProgress&)>;
 
 // The backup may run on a thread of the host's, which takes the window's
 // scope there; the tree stays held by the caller's thread throughout.
-void back_up_closing_tree(std::string_view label, AppState& state, store::TreeDocument& tree, host::Host* host,
-                          const backup::BackupFaults& faults) {
+std::expected<void, store::StoreError> run_closing_steps(std::string_view label, AppState& state,
+                                                         store::TreeDocument& tree, host::Host* host,
+                                                         const backup::BackupFaults& faults,
+                                                         const StepsBefore& before) {
   const backup::BackupFaults& used = faults ? faults : close_backup_delay();
-  const auto back_up = [&](const backup::BackupProgress& progress) {
+  std::expected<void, store::StoreError> outcome;
+  const auto steps = [&](const backup::BackupProgress& progress) {
     WindowScope scope(label);
-    backup::auto_backup_on_close(state, tree, used, progress);
+    if (before) outcome = before(progress);
+    if (outcome) backup::auto_backup_on_close(state, tree, used, progress);
   };
   if (!host) {
-    back_up({});
-    return;
+    steps({});
+    return outcome;
   }
   host->run_showing_progress(
       label, fmt::format("Backing up \u201c{}\u201d", tree_title_name(tree)), [&](const host::ProgressReport& report) {
-        back_up([&report](backup::BackupPhase phase, double done) { report(backup_phase_text(phase), done); });
+        steps([&report](backup::BackupPhase phase, double done) { report(backup_phase_text(phase), done); });
       });
+  return outcome;
+}
+
+}  // namespace
+
+void back_up_closing_tree(std::string_view label, AppState& state, store::TreeDocument& tree, host::Host* host,
+                          const backup::BackupFaults& faults) {
+  (void)run_closing_steps(label, state, tree, host, faults, {});
+}
+
+std::expected<void, store::StoreError> check_and_back_up_closing_tree(std::string_view label, AppState& state,
+                                                                      store::TreeDocument& tree, host::Host* host) {
+  return run_closing_steps(label, state, tree, host, {},
+                           [&tree](const backup::BackupProgress& progress) -> std::expected<void, store::StoreError> {
+                             if (auto done = store::checkpoint_wal(tree); !done) return done;
+                             store::CheckProgress checking;
+                             if (progress)
+                               checking = [&progress](double done) {
+                                 progress(backup::BackupPhase::CheckingTree, done);
+                               };
+                             return store::check_integrity(tree, checking);
+                           });
 }
 
 void close_backup_for_window(std::string_view label, AppState& state, const backup::BackupFaults& faults,

@@ -61,9 +61,8 @@ std::string name_from_path(const std::filesystem::path& path) {
 // close, shown on the window's host as a close backup is, whose outcome
 // only the backup status records.
 std::expected<void, std::string> prepare_to_close(AppState& state, const AppHandle& app, store::TreeDocument& tree) {
-  QVL_CHECK_AS(store::checkpoint_wal(tree), store_error_to_string);
-  QVL_CHECK_AS(store::check_integrity(tree), store_error_to_string);
-  back_up_closing_tree(state.windows.current_window_label(), state, tree, &app.host);
+  QVL_CHECK_AS(check_and_back_up_closing_tree(state.windows.current_window_label(), state, tree, &app.host),
+               store_error_to_string);
   return {};
 }
 

@@ -93,6 +93,34 @@ TEST_F(TreeCommands, OpenTreeFailureKeepsTheShownTree) {
   EXPECT_TRUE(recent().empty());
 }
 
+// The checks before a window lets go of its tree are part of the run the
+// person follows: on a large tree they alone take a while.
+TEST_F(TreeCommands, TheChecksBeforeATreeIsReplacedAreShownWithItsBackup) {
+  const fs::path smith = open_scratch_tree("main", "Smith");
+  const fs::path jones = dir / "Jones.qvl";
+  ASSERT_TRUE(store::create_tree(jones.string(), "Jones").has_value());
+  WindowScope scope("main");
+  QVL_ASSERT_OK(open_tree(jones.string(), state, app));
+  const auto shown = host.shown_progress();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].window, "main");
+  EXPECT_EQ(shown[0].title, "Backing up \u201cSmith\u201d");
+  ASSERT_FALSE(shown[0].steps.empty());
+  EXPECT_EQ(shown[0].steps.front(), "Checking the tree");
+
+  // A tree that fails its check is kept, and nothing is backed up; the
+  // check ran where the person could follow it.
+  exec("PRAGMA foreign_keys = OFF; INSERT INTO person_name (person_id) VALUES (999); PRAGMA foreign_keys = ON");
+  auto refused = open_tree(smith.string(), state, app);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "SQLite foreign key check failed: 1 violations");
+  EXPECT_EQ(stored_path("main"), jones);
+  const auto after = host.shown_progress();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1].title, "Backing up \u201cJones\u201d");
+  for (const std::string& step : after[1].steps) EXPECT_EQ(step, "Checking the tree");
+}
+
 TEST_F(TreeCommands, OpenTreeJoinsTheWindowThatShowsTheFile) {
   const fs::path smith = open_scratch_tree("main", "Smith");
   open_scratch_tree("tree-2", "Jones");

@@ -22,6 +22,13 @@ struct RecordedEvent {
   bool operator==(const RecordedEvent&) const = default;
 };
 
+//! One run of work shown with its progress.
+struct ShownProgress {
+  std::string window;              //!< the window it was shown for
+  std::string title;               //!< its title
+  std::vector<std::string> steps;  //!< each step as it began, in order
+};
+
 class FakeHost final : public Host {
  public:
   void emit_all(std::string_view event, std::string_view payload) override;
@@ -38,6 +45,9 @@ class FakeHost final : public Host {
   bool close_window(std::string_view label) override;
   [[nodiscard]] std::expected<void, std::string> open_url(std::string_view url) override;
   [[nodiscard]] std::expected<void, std::string> reveal_path(std::string_view path) override;
+  //! Runs `work` at once, recording its steps.
+  void run_showing_progress(std::string_view label, std::string_view title,
+                            const std::function<void(const ProgressReport&)>& work) override;
   //! The scripted dialogs; tests queue their answers.
   ScriptedDialogs& dialogs() override { return dialogs_; }
 
@@ -49,6 +59,8 @@ class FakeHost final : public Host {
   std::vector<std::string> opened() const;
   //! The windows close_window was asked to close.
   std::vector<std::string> closed() const;
+  //! The runs shown with their progress so far, in order.
+  std::vector<ShownProgress> shown_progress() const;
   //! Makes create_window fail with this text (empty: succeed).
   void fail_create_window(std::string text);
 
@@ -62,6 +74,7 @@ class FakeHost final : public Host {
   std::vector<RecordedEvent> events_;                   //!< events in sending order
   std::vector<std::string> opened_;                     //!< addresses and paths handed to the desktop
   std::vector<std::string> closed_;                     //!< close requests in order
+  std::vector<ShownProgress> progress_;                 //!< runs shown with their progress
   std::string create_failure_;                          //!< create_window's failure text, if any
   ScriptedDialogs dialogs_;                             //!< answers queued by the test
 };

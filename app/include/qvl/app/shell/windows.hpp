@@ -44,6 +44,15 @@ void emit_windows_changed(const commands::AppHandle& app);
 void back_up_closing_tree(std::string_view label, AppState& state, store::TreeDocument& tree, host::Host* host,
                           const backup::BackupFaults& faults = {});
 
+//! The steps before window `label` lets go of `tree` for another tree: the
+//! log checkpointed and the file checked, either failure given back and the
+//! tree kept, then `back_up_closing_tree`'s backup, shown as one run (the
+//! check as "Checking the tree"), so a large tree's check is followed too.
+[[nodiscard]] std::expected<void, store::StoreError> check_and_back_up_closing_tree(std::string_view label,
+                                                                                    AppState& state,
+                                                                                    store::TreeDocument& tree,
+                                                                                    host::Host* host);
+
 //! Makes `label` the calling window, holds its tree and, when a tree is
 //! open, runs `back_up_closing_tree` for it while holding it. Does nothing
 //! when the tree lock is poisoned.
