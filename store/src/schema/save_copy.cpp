@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <future>
+#include <optional>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -150,6 +152,17 @@ std::string media_extension(const fs::path& found) {
   auto reader = TreeDocument::open_raw(path, OpenMode::ReadWrite);
   if (!reader) return std::unexpected(reader.error());
   return vacuum_into(*reader, target);
+}
+
+// The copy made on a thread of its own beside the caller's work; none when
+// the system gives no thread, and the caller copies after its work.
+std::optional<std::future<std::expected<void, StoreError>>> copy_on_own_thread(const std::string& path,
+                                                                               const fs::path& target) {
+  try {
+    return std::async(std::launch::async, [path, &target] { return vacuum_into_on_own_connection(path, target); });
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -325,10 +338,14 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
   std::vector<fs::path> created;
   auto build = [&]() -> std::expected<void, StoreError> {
     if (copy_beside_check) {
-      auto copying = std::async(std::launch::async,
-                                [path = **own_file, &temp] { return vacuum_into_on_own_connection(path, temp); });
+      auto copying = copy_on_own_thread(**own_file, temp);
       auto checked = check_integrity(doc);
-      auto copied = copying.get();
+      std::expected<void, StoreError> copied;
+      if (copying) {
+        copied = copying->get();
+      } else if (checked) {
+        copied = vacuum_into(doc, temp);
+      }
       if (!checked) return checked;
       if (!copied) return copied;
     } else if (auto done = vacuum_into(doc, temp); !done) {
