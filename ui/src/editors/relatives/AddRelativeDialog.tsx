@@ -31,6 +31,8 @@ export interface AddRelativeDialogProps {
   person: EditedPerson | null;
   /** The person is still being read: the name can be typed meanwhile, and OK waits for them. */
   personComing?: boolean;
+  /** Why the person being read could not be: shown, and OK still waits. */
+  personError?: string | null;
   onClose: () => void;
   onCreated: (id: number) => void;
 }
@@ -52,7 +54,7 @@ function ExistingPerson(props: { label: string; withBirth?: boolean; people: Per
   );
 }
 
-export function AddRelativeDialog({ role, person, personComing = false, onClose, onCreated }: AddRelativeDialogProps) {
+export function AddRelativeDialog({ role, person, personComing = false, personError = null, onClose, onCreated }: AddRelativeDialogProps) {
   const [first, setFirst] = useState<RelativeEntry>({ id: null, name: "", sex: role === "parents" ? "M" : defaultRelativeSex(role) });
   const [second, setSecond] = useState<RelativeEntry>({ id: null, name: "", sex: "F" });
   const [nature, setNature] = useState("birth");
@@ -157,7 +159,7 @@ export function AddRelativeDialog({ role, person, personComing = false, onClose,
             </select>
           </Field>
         )}
-        <ErrorBanner error={role !== "unrelated" && !person && !personComing ? "Select a person first." : action.error} onDismiss={action.clearError} />
+        <ErrorBanner error={personError ?? (role !== "unrelated" && !person && !personComing ? "Select a person first." : action.error)} onDismiss={action.clearError} />
         <div className="dialog-actions">
           <button type="button" onClick={onClose}>
             Cancel

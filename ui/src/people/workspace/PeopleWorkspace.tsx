@@ -170,7 +170,7 @@ export function PeopleWorkspace(props: PeopleWorkspaceProps) {
   }, [detail, visit]);
 
   const changed = () => props.onChanged();
-  const adding = useRelativeAdding({ selectedId, detail, readOnly, onSelect: props.onSelect, onChanged: changed });
+  const adding = useRelativeAdding({ selectedId, detail, detailError: detailQuery.error, readOnly, onSelect: props.onSelect, onChanged: changed });
   const confirmDelete = async () => {
     if (selectedId === null) return;
     setDialog(null);

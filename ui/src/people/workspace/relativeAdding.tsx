@@ -25,6 +25,8 @@ interface SlotHooks {
 export function useRelativeAdding(options: {
   selectedId: number | null;
   detail: WorkspaceDetail | null;
+  /** Why the selected person's detail could not be read, if it could not. */
+  detailError: string | null;
   readOnly: boolean;
   onSelect: (id: number) => void;
   onChanged: () => void;
@@ -56,6 +58,7 @@ export function useRelativeAdding(options: {
       role={pending.role}
       person={person}
       personComing={person === null}
+      personError={person === null && selectedId === pending.forId ? options.detailError : null}
       onClose={() => setPending(null)}
       onCreated={(id) => {
         setPending(null);

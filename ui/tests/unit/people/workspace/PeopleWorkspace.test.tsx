@@ -262,6 +262,16 @@ describe("the people workspace", () => {
     expect(await screen.findByText("Daughter of Tom Smith")).toBeTruthy();
   });
 
+  // What the tree view around the slots asks besides the persons.
+  const slotTreeCalls: Record<string, FakeHandler> = {
+    person_portraits: () => [],
+    color_marks: () => [],
+    home_person: () => 4,
+    existing_persons: ({ ids }) => ids,
+    ui_setting_get: () => null,
+    set_user_preferences: () => null,
+  };
+
   it("adds a relative from an empty slot, selecting the slot's person first when it is someone else", async () => {
     const bob = { id: 5, display_name: "Bob Smith", sex: "Male", birth: null, death: null };
     const bobDetail = { ...detail, id: 5, sex: "Male", names: [{ given: "Bob", surname: "Smith", preferred: true }], facts: [] };
@@ -271,12 +281,7 @@ describe("the people workspace", () => {
       list_persons: () => [ada, bob],
       ancestor_tree: ({ personId }) =>
         personId === 4 ? { person: ada, parents: [{ person: bob, parents: [] }] } : { person: bob, parents: [] },
-      person_portraits: () => [],
-      color_marks: () => [],
-      home_person: () => 4,
-      existing_persons: ({ ids }) => ids,
-      ui_setting_get: () => null,
-      set_user_preferences: () => null,
+      ...slotTreeCalls,
     });
     const onSelect = vi.fn();
     const shown = (selectedId: number, privatized = false) => (
@@ -309,6 +314,31 @@ describe("the people workspace", () => {
     await slot("s1:0");
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("says why the slot's person could not be read, and adds nobody", async () => {
+    const bob = { id: 5, display_name: "Bob Smith", sex: "Male", birth: null, death: null };
+    const ada4 = { ...detail, parents: [{ person: bob, relationship_id: 9, preferred: true }] as never[] };
+    const fake = installFakeBackend({
+      get_person: ({ id }) => {
+        if (id === 5) throw new Error("Person 5 is gone");
+        return ada4;
+      },
+      list_persons: () => [ada, bob],
+      ancestor_tree: () => ({ person: ada, parents: [{ person: bob, parents: [] }] }),
+      ...slotTreeCalls,
+    });
+    const shown = (selectedId: number) => (
+      <PeopleWorkspace tree={{ path: "/t/a.qvl", privatized: false, stats: { persons: 2 } }} selectedId={selectedId} revision={1} epoch={0} onSelect={vi.fn()} onChanged={vi.fn()} />
+    );
+    const { container, rerender } = render(shown(4));
+    await waitFor(() => expect(container.querySelector('[data-key="s2:0"]')).toBeTruthy());
+    fireEvent.click(container.querySelector('[data-key="s2:0"]')!);
+    rerender(shown(5));
+    const dialog = await screen.findByRole("dialog", { name: "Add Father" });
+    await waitFor(() => expect(within(dialog).getByText(/Person 5 is gone/)).toBeTruthy());
+    expect((within(dialog).getByRole("button", { name: "OK" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(fake.callsOf("create_person")).toEqual([]);
   });
 
   it("keeps the last 40 visits, newest first", () => {
