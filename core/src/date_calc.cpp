@@ -8,6 +8,8 @@
 
 #include <variant>
 
+#include "floor_division.hpp"
+
 namespace qvl::core {
 
 namespace {
@@ -15,8 +17,7 @@ namespace {
 constexpr std::int64_t first_supported_year = 1;
 constexpr std::int64_t last_supported_year = 9999;
 
-// Division rounding toward negative infinity, for month totals before year 0.
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+using detail::floor_div;
 
 std::string quoted(std::string_view text, std::string_view rest) {
   std::string out = "\"";

@@ -6,13 +6,13 @@
 
 #include <array>
 
+#include "floor_division.hpp"
+
 namespace qvl::core {
 
 namespace {
 
-// Division rounding down, for the years before the first, which the
-// arithmetic reaches for a year's neighbours.
-std::int64_t hebrew_floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+using detail::floor_div;
 
 // Days from the epoch to the day of the molad of Tishrei of the year, moved
 // a day on when that day would put 1 Tishrei on Sunday, Wednesday or
@@ -22,9 +22,9 @@ std::int64_t days_to_molad_of_tishrei(std::int64_t year) {
   // first molad (BaHaRaD) fell 5 hours 204 parts into the second day;
   // counting from six hours later moves a molad at or after noon (molad
   // zaken) to the next day.
-  const std::int64_t months = hebrew_floor_div(235 * year - 234, 19);
+  const std::int64_t months = floor_div(235 * year - 234, 19);
   const std::int64_t parts = 12084 + 13753 * months;
-  const std::int64_t day = 29 * months + hebrew_floor_div(parts, 25920);
+  const std::int64_t day = 29 * months + floor_div(parts, 25920);
   return (3 * (day + 1)) % 7 < 3 ? day + 1 : day;
 }
 

@@ -9,6 +9,7 @@
 
 #include "import_fixture.hpp"
 #include "migration_fixture.hpp"
+#include "sample_files.hpp"
 #include "tree_fixture.hpp"
 #include "qvl/gedcom/lexer.hpp"
 #include "qvl/gedcom/reader.hpp"
@@ -101,23 +102,19 @@ TEST_F(MigrationPreviewTest, BadFilesAreToldBeforeAnythingIsWritten) {
 // The user compares the preview's counts with the import's report: both
 // count the notes the import writes, for every sample file.
 TEST_F(MigrationPreviewTest, ThePreviewCountsTheNotesTheImportWrites) {
-  namespace fs = std::filesystem;
   std::size_t files = 0;
-  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
-    for (const auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
-      const std::string extension = entry.path().extension().string();
-      if (extension != ".ged" && extension != ".GED") continue;
-      SCOPED_TRACE(entry.path().string());
-      const std::string text = testing::file_text(entry.path());
-      auto parsed = gedcom::parse_gedcom_nodes(text);
-      ASSERT_TRUE(parsed.has_value());
-      const GedcomImportStats previewed = count_gedcom_records(gedcom::read_gedcom_document(*parsed));
-      store::TreeDocument doc = testing::memory_tree();
-      auto imported = testing::import_text(doc, text);
-      ASSERT_TRUE(imported.has_value()) << imported.error();
-      EXPECT_EQ(previewed.notes, imported->notes);
-      ++files;
-    }
+  for (const auto& file : testing::sample_gedcom_files()) {
+    SCOPED_TRACE(file.string());
+    const std::string text = testing::file_text(file);
+    auto parsed = gedcom::parse_gedcom_nodes(text);
+    ASSERT_TRUE(parsed.has_value());
+    const GedcomImportStats previewed = count_gedcom_records(gedcom::read_gedcom_document(*parsed));
+    store::TreeDocument doc = testing::memory_tree();
+    auto imported = testing::import_text(doc, text);
+    ASSERT_TRUE(imported.has_value()) << imported.error();
+    EXPECT_EQ(previewed.notes, imported->notes);
+    ++files;
+  }
   EXPECT_GT(files, 20u);
 }
 
@@ -125,30 +122,26 @@ TEST_F(MigrationPreviewTest, ThePreviewCountsTheNotesTheImportWrites) {
 // families one group at a time: it counts and names what the document
 // read whole holds, for every sample file.
 TEST_F(MigrationPreviewTest, ThePreviewSeesWhatTheWholeDocumentHolds) {
-  namespace fs = std::filesystem;
   std::size_t files = 0;
-  for (const char* folder : {"gedcom555", "gedcom70", "other", "torture55"})
-    for (const auto& entry : fs::directory_iterator(fs::path(QVL_FIXTURES_DIR) / "gedcom" / folder)) {
-      const std::string extension = entry.path().extension().string();
-      if (extension != ".ged" && extension != ".GED") continue;
-      SCOPED_TRACE(entry.path().string());
-      const std::string text = testing::file_text(entry.path());
-      const gedcom::GedcomDocument whole = whole_document(text);
-      if (first_duplicate_xref(whole)) continue;
-      auto previewed = preview_migration(write("sample.ged", text));
-      ASSERT_TRUE(previewed.has_value()) << fmt_migrate_error(previewed.error());
-      ASSERT_TRUE(previewed->preview.records.has_value());
-      const GedcomImportStats counted = count_gedcom_records(whole);
-      const GedcomImportStats& seen = *previewed->preview.records;
-      EXPECT_EQ(seen.individuals, counted.individuals);
-      EXPECT_EQ(seen.families, counted.families);
-      EXPECT_EQ(seen.sources, counted.sources);
-      EXPECT_EQ(seen.media, counted.media);
-      EXPECT_EQ(seen.notes, counted.notes);
-      EXPECT_EQ(seen.errors, counted.errors);
-      EXPECT_EQ(sorted(previewed->media_references), sorted(gedcom_media_references(whole)));
-      ++files;
-    }
+  for (const auto& file : testing::sample_gedcom_files()) {
+    SCOPED_TRACE(file.string());
+    const std::string text = testing::file_text(file);
+    const gedcom::GedcomDocument whole = whole_document(text);
+    if (first_duplicate_xref(whole)) continue;
+    auto previewed = preview_migration(write("sample.ged", text));
+    ASSERT_TRUE(previewed.has_value()) << fmt_migrate_error(previewed.error());
+    ASSERT_TRUE(previewed->preview.records.has_value());
+    const GedcomImportStats counted = count_gedcom_records(whole);
+    const GedcomImportStats& seen = *previewed->preview.records;
+    EXPECT_EQ(seen.individuals, counted.individuals);
+    EXPECT_EQ(seen.families, counted.families);
+    EXPECT_EQ(seen.sources, counted.sources);
+    EXPECT_EQ(seen.media, counted.media);
+    EXPECT_EQ(seen.notes, counted.notes);
+    EXPECT_EQ(seen.errors, counted.errors);
+    EXPECT_EQ(sorted(previewed->media_references), sorted(gedcom_media_references(whole)));
+    ++files;
+  }
   EXPECT_GT(files, 20u);
 }
 

@@ -165,6 +165,18 @@ std::optional<std::future<std::expected<void, StoreError>>> copy_on_own_thread(c
   }
 }
 
+// Checks `doc` while its copy into `target` is made on a connection of its
+// own to its file at `path` (after the check, on `doc`'s, when the system
+// gives no thread); the check's failure comes first.
+[[nodiscard]] std::expected<void, StoreError> check_while_copying(TreeDocument& doc, const std::string& path,
+                                                                  const fs::path& target) {
+  auto copying = copy_on_own_thread(path, target);
+  auto checked = check_integrity(doc);
+  if (!copying) return checked ? vacuum_into(doc, target) : checked;
+  auto copied = copying->get();
+  return checked ? copied : checked;
+}
+
 }  // namespace
 
 OutputPathState classify_output_path(const fs::path& destination, std::span<const fs::path> forbidden) {
@@ -337,20 +349,8 @@ std::expected<void, StoreError> save_copy(TreeDocument& doc, const fs::path& cur
 
   std::vector<fs::path> created;
   auto build = [&]() -> std::expected<void, StoreError> {
-    if (copy_beside_check) {
-      auto copying = copy_on_own_thread(**own_file, temp);
-      auto checked = check_integrity(doc);
-      std::expected<void, StoreError> copied;
-      if (copying) {
-        copied = copying->get();
-      } else if (checked) {
-        copied = vacuum_into(doc, temp);
-      }
-      if (!checked) return checked;
-      if (!copied) return copied;
-    } else if (auto done = vacuum_into(doc, temp); !done) {
-      return done;
-    }
+    auto copied = copy_beside_check ? check_while_copying(doc, **own_file, temp) : vacuum_into(doc, temp);
+    if (!copied) return copied;
     auto copy = open_tree_file(temp.string(), {.kept_descriptor = partial->fd()});
     if (!copy) return std::unexpected(copy.error());
     auto media = make_media_portable(*copy, current_path, destination, allow_absolute, partial->journal());
