@@ -2,10 +2,11 @@
 // 24 pixels (one and a half times the usual), the rows of the People index,
 // the Sources list and the Places list grow with their text, so no row's
 // text runs out of its row or into the next, and the People index's page
-// and end keys still land on a row in view.
+// and end keys still land on a row in view; a dialog's list box shows as
+// many rows at that size as at the usual one.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { fixturePath, openQuorvel, screenshot, treeShown } from "./harness.mjs";
+import { fixturePath, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 
 const LARGE_FONT = 24;
 
@@ -144,6 +145,34 @@ test("at a large text size the lists' rows hold their text and the page keys mov
       const { rows, faults } = await rowFaults(page, ".places-list__scroller", ".places-list > li");
       assert.ok(rows > 5, `${rows} rows in view`);
       assert.deepEqual(faults, []);
+    });
+
+    await t.test("Add Fact: its list box shows as many rows as at the usual text size", async () => {
+      await runMenu(page, "View", "Modern Interface");
+      await page.waitForFunction(() => document.documentElement.dataset.interface === "modern");
+      await workspace(page, 2);
+      await page.getByRole("button", { name: "Open profile" }).first().click();
+      await page.getByRole("button", { name: "Edit", exact: true }).click();
+      await page.getByRole("button", { name: "Add fact", exact: true }).click();
+      const addFact = page.getByRole("dialog", { name: "Add Fact" });
+      await addFact.getByRole("row", { name: /Occupation/ }).waitFor();
+      const rowsInView = () =>
+        page.evaluate(() => {
+          const view = document.querySelector(".add-fact-list").getBoundingClientRect();
+          return [...document.querySelectorAll(".add-fact-list tbody tr")].filter((row) => {
+            const box = row.getBoundingClientRect();
+            return box.top >= view.top - 0.5 && box.bottom <= view.bottom + 0.5;
+          }).length;
+        });
+      await screenshot(page, "text-size/add-fact");
+      const large = await rowsInView();
+      await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+      await page.waitForFunction(() => getComputedStyle(document.documentElement).fontSize === "16px");
+      const usual = await rowsInView();
+      assert.ok(usual > 5, `${usual} rows in view at the usual size`);
+      assert.ok(Math.abs(large - usual) <= 1, `${large} rows in view at the large size, ${usual} at the usual one`);
+      await page.keyboard.press("Escape");
+      await addFact.waitFor({ state: "detached" });
     });
   } finally {
     assert.equal(await app.stop(), 0);
