@@ -7,34 +7,11 @@
 // interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { holdRequests, inBothInterfaces, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 
-/**
- * Holds back the page's fetches of the code file `name` (its build adds a
- * hash to the name): `seen` settles once one is asked; `release` lets them
- * go on and settles once they have.
- */
-async function holdCode(page, name) {
-  let release;
-  const released = new Promise((resolve) => (release = resolve));
-  let asked;
-  const seen = new Promise((resolve) => (asked = resolve));
-  const pending = [];
-  const pattern = new RegExp(`/assets/${name}-[\\w-]+\\.js$`);
-  await page.route(pattern, (route) => {
-    asked();
-    const going = released.then(() => route.continue());
-    pending.push(going);
-    return going;
-  });
-  return {
-    seen,
-    release: async () => {
-      release();
-      await Promise.all(pending);
-      await page.unroute(pattern);
-    },
-  };
+/** Holds back the page's fetches of the code file `name` (its build adds a hash to the name). */
+function holdCode(page, name) {
+  return holdRequests(page, new RegExp(`/assets/${name}-[\\w-]+\\.js$`));
 }
 
 function workspaceOnShow(page) {
@@ -79,11 +56,7 @@ test("keys typed while a dialog's code comes land in its first field in both int
   const { page } = app;
   try {
     await treeShown(page, "Smoke Test Tree");
-    for (const ui of ["modern", "classic"]) {
-      if (ui === "classic") {
-        await runMenu(page, "View", "Classic Interface");
-        await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
-      }
+    await inBothInterfaces(page, async (ui) => {
       for (const each of DIALOGS) {
         await t.test(`${ui}: ${each.title}`, async () => {
           const typed = each.typed(ui === "modern" ? "Annabel" : "Clarissa");
@@ -124,7 +97,7 @@ test("keys typed while a dialog's code comes land in its first field in both int
           await each.finish(app, page, dialog, typed);
         });
       }
-    }
+    });
   } finally {
     assert.equal(await app.stop(), 0);
   }
