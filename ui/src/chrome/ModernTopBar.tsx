@@ -4,7 +4,7 @@
 // while no other dialog is open.
 import { Suspense, useEffect, useRef, type ReactNode } from "react";
 import { Icon } from "../kit/Icon";
-import { lazyScreen } from "../kit/lazyScreen";
+import { lazyDialog } from "../kit/lazyScreen";
 import { MenuButton, type MenuButtonItem } from "../kit/MenuButton";
 import type { Menu, ShellCommands } from "../menus/menuModel";
 import type { Platform } from "../kit/platform";
@@ -13,7 +13,7 @@ import { THEMES } from "../theme/themes";
 import { breadcrumbFor, DESTINATIONS, destinationOf, destinationTitle } from "./destinations";
 import "./chrome.css";
 
-const CommandPalette = lazyScreen(() => import("./CommandPalette").then((module) => module.CommandPalette));
+const CommandPalette = lazyDialog(() => import("./CommandPalette").then((module) => module.CommandPalette), "Command palette");
 
 export interface ModernTopBarProps {
   workspace: string;

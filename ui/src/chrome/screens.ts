@@ -5,7 +5,7 @@
 // first field takes the keys typed right after its command). The shell
 // wraps them in a Suspense boundary.
 import { lazy } from "react";
-import { lazyScreen } from "../kit/lazyScreen";
+import { lazyDialog, lazyScreen } from "../kit/lazyScreen";
 import type { ShellCommands } from "../menus/menuModel";
 import type { FileAction } from "../plan/planProps";
 
@@ -15,27 +15,27 @@ export const ResearchTasksScreen = lazy(() =>
   import("../tasks/ResearchTasksView").then((module) => ({ default: module.ResearchTasksView })),
 );
 
-export const OptionsScreen = lazyScreen(() => import("../options/OptionsDialog").then((module) => module.OptionsDialog));
+export const OptionsScreen = lazyDialog(() => import("../options/OptionsDialog").then((module) => module.OptionsDialog), "Options");
 
-export const TreeBrowserScreen = lazyScreen(() => import("../plan/TreeBrowserDialog").then((module) => module.TreeBrowserDialog));
+export const TreeBrowserScreen = lazyDialog(() => import("../plan/TreeBrowserDialog").then((module) => module.TreeBrowserDialog), "Tree Browser");
 
 export const StartupPromptsScreen = lazyScreen(() => import("../prompts/StartupPrompts").then((module) => module.StartupPrompts));
 
-export const FindIndividualScreen = lazyScreen(() => import("../filters/FindIndividualDialog").then((module) => module.FindIndividualDialog));
+export const FindIndividualScreen = lazyDialog(() => import("../filters/FindIndividualDialog").then((module) => module.FindIndividualDialog), "Find Individual");
 
-export const SourcesManagerScreen = lazyScreen(() => import("../sources/SourcesManager").then((module) => module.SourcesManager));
+export const SourcesManagerScreen = lazyDialog(() => import("../sources/SourcesManager").then((module) => module.SourcesManager), "Sources");
 export const SourcesWorkspaceScreen = lazy(() => import("../sources/SourcesWorkspace").then((module) => ({ default: module.SourcesWorkspace })));
 export const PlacesWorkspaceScreen = lazy(() => import("../places/PlacesWorkspace").then((module) => ({ default: module.PlacesWorkspace })));
 export const MediaWorkspaceScreen = lazy(() => import("../media/workspace/MediaWorkspace"));
 
-export const RepositoriesManagerScreen = lazyScreen(() => import("../sources/RepositoriesManager").then((module) => module.RepositoriesManager));
+export const RepositoriesManagerScreen = lazyDialog(() => import("../sources/RepositoriesManager").then((module) => module.RepositoriesManager), "Repositories");
 
-export const ManageRelationshipsScreen = lazyScreen(() => import("../relationships/ManageRelationshipsDialog").then((module) => module.ManageRelationshipsDialog));
+export const ManageRelationshipsScreen = lazyDialog(() => import("../relationships/ManageRelationshipsDialog").then((module) => module.ManageRelationshipsDialog), "Manage Relationships");
 
-export const ManageFactsScreen = lazyScreen(() => import("../editors/facts/ManageFactsDialog").then((module) => module.ManageFactsDialog));
-export const ToolDialogScreen = lazyScreen(() => import("../tools/ToolDialog").then((module) => module.ToolDialog));
-export const GedcomExportScreen = lazyScreen(() => import("../export/GedcomExportDialog").then((module) => module.GedcomExportDialog));
-export const EditSelectedRecordScreen = lazyScreen(() => import("../editors/records/EditSelectedRecord").then((module) => module.EditSelectedRecord));
+export const ManageFactsScreen = lazyDialog(() => import("../editors/facts/ManageFactsDialog").then((module) => module.ManageFactsDialog), "Manage Facts");
+export const ToolDialogScreen = lazyDialog(() => import("../tools/ToolDialog").then((module) => module.ToolDialog));
+export const GedcomExportScreen = lazyDialog(() => import("../export/GedcomExportDialog").then((module) => module.GedcomExportDialog), "Export GEDCOM");
+export const EditSelectedRecordScreen = lazyDialog(() => import("../editors/records/EditSelectedRecord").then((module) => module.EditSelectedRecord));
 
 /** The workspaces these screens fill, by the shell's workspace id. */
 export const WORKSPACE_SCREENS = { plan: PlanScreen, research: ResearchTasksScreen } as const;
@@ -48,7 +48,7 @@ export function runFileAction(commands: ShellCommands): (action: FileAction) => 
   };
 }
 
-export const ProblemCheckerScreen = lazyScreen(() => import("../problems/ProblemCheckerDialog").then((module) => module.ProblemCheckerDialog));
+export const ProblemCheckerScreen = lazyDialog(() => import("../problems/ProblemCheckerDialog").then((module) => module.ProblemCheckerDialog), "Check for Problems");
 
-export const DuplicatesScreen = lazyScreen(() => import("../people/duplicates/FindDuplicatesDialog").then((module) => module.FindDuplicatesDialog));
+export const DuplicatesScreen = lazyDialog(() => import("../people/duplicates/FindDuplicatesDialog").then((module) => module.FindDuplicatesDialog), "Find Duplicate People");
 

@@ -1,7 +1,7 @@
 // A modal dialog, open while it is mounted. Escape asks the owner to close
 // it (the owner decides); focus goes back to where it was on closing. Enter
 // in a one-line field presses the dialog's `type="submit"` button.
-import { useId, type ReactNode } from "react";
+import { useId, type ReactNode, type RefObject } from "react";
 import { defaultActionFor } from "./dialogDefaultAction";
 import { Icon } from "./Icon";
 import { useIsModernInterface } from "./interface";
@@ -13,11 +13,13 @@ export interface DialogProps {
   /** Adds the class "dialog-" followed by the size. */
   size?: string;
   children?: ReactNode;
+  /** Where the keyboard starts, when not the first field. */
+  focusOnOpen?: RefObject<HTMLElement | null>;
 }
 
-export function Dialog({ title, onClose, size, children }: DialogProps) {
+export function Dialog({ title, onClose, size, children, focusOnOpen }: DialogProps) {
   const modern = useIsModernInterface();
-  const { dialog, close } = useModalDialog(onClose);
+  const { dialog, close } = useModalDialog(onClose, focusOnOpen);
   const titleId = useId();
 
   return (

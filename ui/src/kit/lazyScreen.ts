@@ -6,13 +6,20 @@
 // are lost. So the code of these dialogs is fetched once the page has
 // settled, and a dialog whose code is in is drawn at once, in the same
 // render as the command that opens it.
-import { createElement, lazy, useState, type ComponentType } from "react";
+//
+// A dialog opened before its code is in shows its frame meanwhile, which
+// holds the keys typed for its first field.
+import { createElement, lazy, useState, type ComponentType, type ReactElement } from "react";
+import { LoadingDialog } from "./LoadingDialog";
 
 export type LazyScreen<P extends object> = ComponentType<P> & { preload: () => Promise<unknown> };
 
 const screens: LazyScreen<never>[] = [];
 
-export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>): LazyScreen<P> {
+function lazyComponent<P extends object>(
+  load: () => Promise<ComponentType<P>>,
+  whileLoading?: (props: P, coming: ReactElement) => ReactElement,
+): LazyScreen<P> {
   let loaded: ComponentType<P> | null = null;
   let loading: Promise<ComponentType<P>> | null = null;
   const preload = () =>
@@ -29,11 +36,21 @@ export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P
     // Fixed for the mount: a dialog drawn while its code was coming keeps
     // its component, and so its state, once the code is in.
     const [component] = useState<ComponentType<P>>(() => loaded ?? Suspending);
-    return createElement(component, props);
+    const drawn = createElement(component, props);
+    return component === Suspending && whileLoading ? whileLoading(props, drawn) : drawn;
   }
   const screen = Object.assign(Screen, { preload });
   screens.push(screen as LazyScreen<never>);
   return screen;
+}
+
+export function lazyScreen<P extends object>(load: () => Promise<ComponentType<P>>): LazyScreen<P> {
+  return lazyComponent(load);
+}
+
+/** A lazy dialog: `title` is the one its frame shows while the code comes. */
+export function lazyDialog<P extends { onClose: () => void }>(load: () => Promise<ComponentType<P>>, title?: string): LazyScreen<P> {
+  return lazyComponent(load, (props, coming) => createElement(LoadingDialog, { title, onClose: props.onClose, children: coming }));
 }
 
 // The first screen's reads and drawing come before any of this: WebKitGTK

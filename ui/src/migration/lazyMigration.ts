@@ -2,8 +2,8 @@
 // left out of the first page load (the dialogs' code is fetched once
 // the page is idle). Render them inside a <Suspense> boundary.
 import { lazy } from "react";
-import { lazyScreen } from "../kit/lazyScreen";
+import { lazyDialog } from "../kit/lazyScreen";
 
 export const MigrationWorkspaceLazy = lazy(() => import("./MigrationWorkspace"));
-export const CalculatorDialogLazy = lazyScreen(() => import("./CalculatorDialog").then((module) => module.default));
-export const FileWorkflowDialogLazy = lazyScreen(() => import("./FileWorkflowDialog").then((module) => module.default));
+export const CalculatorDialogLazy = lazyDialog(() => import("./CalculatorDialog").then((module) => module.default));
+export const FileWorkflowDialogLazy = lazyDialog(() => import("./FileWorkflowDialog").then((module) => module.default));

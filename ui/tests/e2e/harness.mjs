@@ -258,6 +258,45 @@ export async function runMenu(page, menu, item, submenu) {
   await drop.getByRole("menuitem", { name }).or(drop.getByRole("menuitemcheckbox", { name })).first().click();
 }
 
+/** Runs `body` in the modern interface, then in the classic one it switches to. */
+export async function inBothInterfaces(page, body) {
+  for (const ui of ["modern", "classic"]) {
+    if (ui === "classic") {
+      await runMenu(page, "View", "Classic Interface");
+      await page.waitForFunction(() => document.documentElement.dataset.interface === "classic");
+    }
+    await body(ui);
+  }
+}
+
+/**
+ * Holds back the page's requests that `url` (a glob or a pattern) and
+ * `held` pick: `seen` settles once one is asked; `release` lets them all go
+ * on and settles once they have.
+ */
+export async function holdRequests(page, url, held = () => true) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  let asked;
+  const seen = new Promise((resolve) => (asked = resolve));
+  const pending = [];
+  await page.route(url, (route) => {
+    if (!held(route.request())) return route.continue();
+    asked();
+    const going = released.then(() => route.continue());
+    pending.push(going);
+    return going;
+  });
+  return {
+    seen,
+    release: async () => {
+      release();
+      await Promise.all(pending);
+      await page.unroute(url);
+    },
+  };
+}
+
 export async function statusText(page) {
   return (await page.getByRole("status").first().textContent())?.trim();
 }

@@ -8,7 +8,7 @@
 // lands in the dialog while that person is read. Both interfaces.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
+import { holdRequests, measure, openQuorvel, runMenu, screenshot, treeShown } from "./harness.mjs";
 
 function focusName(page) {
   return page.evaluate(() => {
@@ -31,33 +31,9 @@ function emailShown(page, email) {
   return page.waitForFunction((wanted) => document.querySelector("dialog[open] input[type=email]")?.value === wanted, email, { timeout: 20_000 });
 }
 
-/**
- * Holds back the answers of `command` for the calls whose arguments `held`
- * picks: `seen` settles once one is asked; `release` lets them all go on
- * and settles once they have.
- */
-async function holdAnswers(page, command, held) {
-  let release;
-  const released = new Promise((resolve) => (release = resolve));
-  let asked;
-  const seen = new Promise((resolve) => (asked = resolve));
-  const pending = [];
-  const pattern = `**/ipc/${command}`;
-  await page.route(pattern, (route) => {
-    if (!held(route.request().postDataJSON() ?? {})) return route.continue();
-    asked();
-    const going = released.then(() => route.continue());
-    pending.push(going);
-    return going;
-  });
-  return {
-    seen,
-    release: async () => {
-      release();
-      await Promise.all(pending);
-      await page.unroute(pattern);
-    },
-  };
+/** Holds back the answers of `command` for the calls whose arguments `held` picks. */
+function holdAnswers(page, command, held) {
+  return holdRequests(page, `**/ipc/${command}`, (request) => held(request.postDataJSON() ?? {}));
 }
 
 /** Notes in the page the moment Enter is pressed and the moment a dialog's field first takes the focus. */
