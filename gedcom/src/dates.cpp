@@ -240,9 +240,10 @@ ConvertedDate converted_date(std::string_view t, bool gedcom7) {
 
 const ConvertedDate& cached_date(GedcomLineWriter& w, std::string_view t, ConvertedDate& fresh) {
   if (!w.dates) return fresh = converted_date(t, w.gedcom7);
-  auto& values = w.dates->values;
-  auto it = values.find(t);
-  if (it == values.end()) it = values.emplace(std::string(t), converted_date(t, w.gedcom7)).first;
+  // Most dates are met once: the table is walked once for each, to find
+  // the date or to place it.
+  auto [it, added] = w.dates->values.try_emplace(std::string(t));
+  if (added) it->second = converted_date(t, w.gedcom7);
   return it->second;
 }
 

@@ -347,6 +347,78 @@ TEST(WriterTest, AnEventLineHoldsNoDescription) {
   }
 }
 
+// An event with nothing said about it becomes "Y" in 7.0 wherever 7.0
+// has a place for it, and the rest of its record comes out as when the
+// record is read back and written in 7.0's forms: with other lines that
+// need a form, continued notes, escaped values and kept lines.
+TEST(WriterTest, AnEmptyEventIsYWhateverItsRecordHolds) {
+  auto event = [](std::string tag, std::optional<std::string> date = {}) {
+    GEvent e;
+    e.tag = std::move(tag);
+    e.date = std::move(date);
+    return e;
+  };
+  const std::string person = "0 @I1@ INDI\n1 FAMS @F1@\n";
+  struct Case {
+    std::string name;
+    std::vector<GEvent> family_events;
+    std::vector<std::string> family_notes;
+    std::vector<Node> family_kept;
+    std::vector<GEvent> person_events;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"undated marriage", {event("MARR")}, {}, {}, {}, person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n"},
+      {"two empty events and a dated one",
+       {event("ENGA"), event("MARR"), event("DIV", "1850")},
+       {},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 ENGA Y\n1 MARR Y\n1 DIV\n2 DATE 1850\n"},
+      {"continued and escaped notes",
+       {event("MARR")},
+       {"first line\nsecond line", "@home"},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 NOTE first line\n2 CONT second line\n1 NOTE @@home\n"},
+      {"an empty line that goes",
+       {event("MARR"), event("EVEN")},
+       {},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n"},
+      {"kept lines, one with no place in 7.0",
+       {event("MARR")},
+       {},
+       {Node{1, std::nullopt, "_MINE", "kept", {}}, Node{1, std::nullopt, "RIN", "77", {}}},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 _MINE kept\n1 EXID 77\n2 TYPE https://gedcom.io/terms/v7/RIN\n"},
+      {"a person's empty events",
+       {},
+       {},
+       {},
+       {event("BIRT"), event("MARR"), event("DEAT", "ABT 1900")},
+       "0 @I1@ INDI\n1 BIRT Y\n1 _MARR\n1 DEAT\n2 DATE ABT 1900\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GedcomDocument doc;
+    GIndividual p;
+    p.xref = "I1";
+    p.spouse_of = {"F1"};
+    p.events = c.person_events;
+    doc.individuals.push_back(p);
+    GFamily f;
+    f.xref = "F1";
+    f.husband = "I1";
+    f.events = c.family_events;
+    f.notes = c.family_notes;
+    f.extras.unknown = c.family_kept;
+    doc.families.push_back(f);
+    EXPECT_EQ(body(write_gedcom(doc, header(true)).text), c.body);
+  }
+}
+
 TEST(WriterTest, SchemaDeclaresEveryOwnTagWritten) {
   GedcomDocument doc;
   GIndividual p;
