@@ -298,6 +298,45 @@ DatePieces date_pieces(std::string_view text) {
   return out;
 }
 
+bool date_pieces_readable(std::string_view text) {
+  if (!is_ascii(text)) return date_pieces(text).readable;
+  DatePieces forms;  // what a numeric or ISO form adds, not looked at
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_ascii_white_space(text[i])) ++i;
+    std::size_t end = i;
+    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
+    const std::string_view token = text.substr(i, end - i);
+    i = end;
+    if (token.empty()) continue;
+    const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
+    if (may_be_form && (add_iso_date(token, forms) || add_numeric_date(token, forms))) continue;
+    // The numbers of the token as add_scanned reads them; words never make
+    // a token unreadable.
+    std::size_t k = 0;
+    while (k < token.size()) {
+      if (!is_date_digit(code_point(token[k]))) {
+        ++k;
+        continue;
+      }
+      std::size_t run_end = k;
+      while (run_end < token.size() && is_date_digit(code_point(token[run_end]))) ++run_end;
+      const auto value = digits_value(token.substr(k, run_end - k));
+      if (!value) return false;
+      if (run_end - k >= 3 && run_end - k <= 4 && run_end + 1 < token.size() && token[run_end] == '/' &&
+          is_date_digit(code_point(token[run_end + 1]))) {
+        std::size_t dual_end = run_end + 1;
+        while (dual_end < token.size() && is_date_digit(code_point(token[dual_end]))) ++dual_end;
+        if (!following_year(static_cast<std::int32_t>(*value), token.substr(run_end + 1, dual_end - run_end - 1)))
+          return false;
+        run_end = dual_end;
+      }
+      k = run_end;
+    }
+  }
+  return true;
+}
+
 bool keeps_every_piece(const DatePieces& text, const DatePieces& converted) {
   if (!text.readable || !converted.readable || text.numbers != converted.numbers) return false;
   auto next = converted.words.begin();

@@ -191,10 +191,11 @@ TEST(DateWriterTest, DateLinesByVersion) {
     write_date_lines(again, read);
     EXPECT_EQ(again.text, w70.text) << read;
   }
-  EXPECT_FALSE(is_gedcom_date_text("@#DJULIAN@ 1750"));
-  EXPECT_FALSE(is_gedcom_date_text("INT 1850 (letter)"));
-  EXPECT_FALSE(is_gedcom_date_text("1850 in London"));
-  EXPECT_TRUE(is_gedcom_date_text("12 Jan 1850"));
+  EXPECT_FALSE(clean_gedcom_date("@#DJULIAN@ 1750"));
+  EXPECT_FALSE(clean_gedcom_date("INT 1850 (letter)"));
+  EXPECT_FALSE(clean_gedcom_date("1850 in London"));
+  ASSERT_TRUE(clean_gedcom_date("12 Jan 1850"));
+  EXPECT_EQ(core::format_date(*clean_gedcom_date("12 Jan 1850"), core::gedcom_months), "12 JAN 1850");
   EXPECT_EQ(date_match_key("int 1850 (letter)"), "INT 1850");
   EXPECT_EQ(date_match_key("INT 12 Jan 1850 (as stated)"), "12 JAN 1850");
   EXPECT_EQ(date_match_key(std::nullopt), "");
@@ -223,6 +224,9 @@ TEST(DateWriterTest, ADateKeepsEveryNumberInOrder) {
            Case{"1850-13-45", "", ""},
            Case{"bef. ?", "", ""},
            Case{"1850 12345678901234567890", "", ""},
+           Case{"1 JAN 1234567890123456789", "", ""},
+           Case{"1652/49", "", ""},
+           Case{"21 jan 1652/49", "", ""},
            // These say the same date in another form and still convert.
            Case{"12 January 1850", "12 JAN 1850", "12 JAN 1850"},
            Case{"about 1850", "ABT 1850", "ABT 1850"},

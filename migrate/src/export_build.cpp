@@ -517,9 +517,11 @@ class FactDates {
   // the text or to place it.
   const std::string& of(std::string_view text) {
     auto [known, added] = known_.try_emplace(std::string(text));
-    if (added)
-      known->second = gedcom::is_gedcom_date_text(text) ? core::format_date(core::parse_date(text), core::display_months)
-                                                        : std::string(text);
+    if (!added) return known->second;
+    if (auto clean = gedcom::clean_gedcom_date(text))
+      known->second = core::format_date(*clean, core::display_months);
+    else
+      known->second = std::string(text);
     return known->second;
   }
 
