@@ -642,7 +642,7 @@ struct FormsNeeded {
 // were written.
 FormsNeeded lines_needing_form(std::string_view text) {
   std::array<LineTag, max_node_level + 2> above{};  // each tag's key made once, for the lines below it
-  std::optional<LineContext> pending;  // the line before, until the next tells whether it has children
+  std::optional<LineContext> pending;               // the line before, until the next tells whether it has children
   unsigned pending_level = 0;
   std::size_t pending_start = 0;
   unsigned extension_level = max_node_level + 1;  // lines deeper than an extension line are its own
@@ -695,7 +695,8 @@ FormsNeeded lines_needing_form(std::string_view text) {
 
 // Writes the lines again from the first lone event on, each lone event with
 // "Y": the records as they would be read back and written in 7.0's forms.
-void give_lone_events_their_y(GedcomLineWriter& w, std::size_t first_byte, const std::vector<std::size_t>& lone_events) {
+void give_lone_events_their_y(GedcomLineWriter& w, std::size_t first_byte,
+                              const std::vector<std::size_t>& lone_events) {
   const std::size_t from = first_byte + lone_events.front();
   const std::string lines = w.text.substr(from);
   w.text.resize(from);
@@ -707,7 +708,8 @@ void give_lone_events_their_y(GedcomLineWriter& w, std::size_t first_byte, const
     const std::string_view line = std::string_view(lines).substr(pos, lf - pos);
     const WrittenFields fields = *written_fields(line);
     const std::size_t head_start = line.find(' ') + 1;
-    const std::string_view head = line.substr(head_start, fields.tag.data() + fields.tag.size() - line.data() - head_start);
+    const std::string_view head =
+        line.substr(head_start, fields.tag.data() + fields.tag.size() - line.data() - head_start);
     const bool lone = next_lone < lone_events.size() && from + pos == first_byte + lone_events[next_lone];
     if (lone) ++next_lone;
     write_gedcom_line(w, fields.level, head, lone ? "Y"sv : fields.value);

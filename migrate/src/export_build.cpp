@@ -1111,7 +1111,7 @@ class LinkedTemplates {
   // The text of the template with this id; none when no stored template
   // has it. The store's text when the templates do not read.
   [[nodiscard]] std::expected<std::optional<std::string>, std::string> serialized(store::TreeDocument& doc,
-                                                                                 const std::string& template_id) {
+                                                                                  const std::string& template_id) {
     if (!texts_) {
       auto listed = store::templates::list_source_template_rows(doc);
       if (!listed) return std::unexpected(store::format_store_error(listed.error()));
