@@ -562,14 +562,19 @@ std::optional<WrittenFields> written_fields(std::string_view line) {
   while (i < line.size() && is_digit(line[i])) out.level = out.level * 10 + static_cast<unsigned>(line[i++] - '0');
   if (i == 0 || i >= line.size()) return std::nullopt;
   ++i;
+  // Identifiers and tags are a few bytes: they are walked byte by byte.
+  auto space_from = [&](std::size_t from) {
+    while (from < line.size() && line[from] != ' ') ++from;
+    return from;
+  };
   if (i < line.size() && line[i] == '@') {
-    const std::size_t space = line.find(' ', i);
-    if (space == std::string_view::npos) return std::nullopt;
+    const std::size_t space = space_from(i);
+    if (space == line.size()) return std::nullopt;
     i = space + 1;
   }
-  const std::size_t space = line.find(' ', i);
-  out.tag = line.substr(i, space == std::string_view::npos ? std::string_view::npos : space - i);
-  if (space != std::string_view::npos) out.value = line.substr(space + 1);
+  const std::size_t space = space_from(i);
+  out.tag = line.substr(i, space - i);
+  if (space < line.size()) out.value = line.substr(space + 1);
   return out;
 }
 
