@@ -4,8 +4,10 @@
 // allowed that 7.0 does not. Records are written as for either version; a
 // look at each written line (its tag, its value and the tags above it)
 // tells whether a record holds such a line, and only those records are read
-// back, brought into 7.0's forms and written again. 5.5.1 files never pass
-// here: they keep what was read.
+// back, brought into 7.0's forms and written again; a record whose only
+// such lines are empty events, and whose other lines would come back as
+// they stand, has its "Y" written in place. 5.5.1 files never pass here:
+// they keep what was read.
 #include "writer_internal.hpp"
 
 #include "qvl/core/unicode.hpp"

@@ -385,6 +385,13 @@ TEST(WriterTest, AnEmptyEventIsYWhateverItsRecordHolds) {
        {},
        {},
        person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 NOTE first line\n2 CONT second line\n1 NOTE @@home\n"},
+      // Read back, a byte that is no UTF-8 becomes the replacement character.
+      {"a note that is no UTF-8",
+       {event("MARR")},
+       {"caf\xe9"},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 NOTE caf\uFFFD\n"},
       {"an empty line that goes",
        {event("MARR"), event("EVEN")},
        {},
