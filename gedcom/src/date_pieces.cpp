@@ -208,6 +208,31 @@ bool add_numeric_date(std::string_view token, DatePieces& out) {
   return true;
 }
 
+// The number that starts at `i` (a digit) with, for a double year, the
+// year its digits after the slash name: where it ends, and its values added
+// to `numbers` when given; nothing when it is too long to compare or the
+// slash names no following year.
+template <class Char>
+std::optional<std::size_t> scan_number(std::basic_string_view<Char> s, std::size_t i,
+                                       std::vector<std::int64_t>* numbers) {
+  std::size_t end = i;
+  while (end < s.size() && is_date_digit(code_point(s[end]))) ++end;
+  auto value = digits_value(s.substr(i, end - i));
+  if (!value) return std::nullopt;
+  if (numbers) numbers->push_back(*value);
+  if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' && is_date_digit(code_point(s[end + 1]))) {
+    std::size_t dual_end = end + 1;
+    while (dual_end < s.size() && is_date_digit(code_point(s[dual_end]))) ++dual_end;
+    std::string digits;
+    for (std::size_t d = end + 1; d < dual_end; ++d) digits += static_cast<char>(s[d]);
+    auto later = following_year(static_cast<std::int32_t>(*value), digits);
+    if (!later) return std::nullopt;
+    if (numbers) numbers->push_back(*later);
+    end = dual_end;
+  }
+  return end;
+}
+
 // The numbers and words of one token, by its characters: the bytes of an
 // ASCII token, else its code points.
 template <class Char>
@@ -215,29 +240,12 @@ void add_scanned(std::basic_string_view<Char> s, DatePieces& out) {
   std::size_t i = 0;
   while (i < s.size()) {
     if (is_date_digit(code_point(s[i]))) {
-      std::size_t end = i;
-      while (end < s.size() && is_date_digit(code_point(s[end]))) ++end;
-      auto value = digits_value(s.substr(i, end - i));
-      if (!value) {
+      const auto end = scan_number(s, i, &out.numbers);
+      if (!end) {
         out.readable = false;
         return;
       }
-      out.numbers.push_back(*value);
-      if (end - i >= 3 && end - i <= 4 && end + 1 < s.size() && s[end] == '/' &&
-          is_date_digit(code_point(s[end + 1]))) {
-        std::size_t dual_end = end + 1;
-        while (dual_end < s.size() && is_date_digit(code_point(s[dual_end]))) ++dual_end;
-        std::string digits;
-        for (std::size_t d = end + 1; d < dual_end; ++d) digits += static_cast<char>(s[d]);
-        auto later = following_year(static_cast<std::int32_t>(*value), digits);
-        if (!later) {
-          out.readable = false;
-          return;
-        }
-        out.numbers.push_back(*later);
-        end = dual_end;
-      }
-      i = end;
+      i = *end;
     } else if (is_word_letter(code_point(s[i]))) {
       // Full stops between letters join them: "B.C." is one word.
       std::string word;
@@ -296,6 +304,35 @@ DatePieces date_pieces(std::string_view text) {
     i = end;
   }
   return out;
+}
+
+bool date_pieces_readable(std::string_view text) {
+  if (!is_ascii(text)) return date_pieces(text).readable;
+  DatePieces forms;  // what a numeric or ISO form adds, not looked at
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_ascii_white_space(text[i])) ++i;
+    std::size_t end = i;
+    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
+    const std::string_view token = text.substr(i, end - i);
+    i = end;
+    if (token.empty()) continue;
+    const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
+    if (may_be_form && (add_iso_date(token, forms) || add_numeric_date(token, forms))) continue;
+    // The numbers of the token as add_scanned reads them; words never make
+    // a token unreadable.
+    std::size_t k = 0;
+    while (k < token.size()) {
+      if (!is_date_digit(code_point(token[k]))) {
+        ++k;
+        continue;
+      }
+      const auto end = scan_number(token, k, nullptr);
+      if (!end) return false;
+      k = *end;
+    }
+  }
+  return true;
 }
 
 bool keeps_every_piece(const DatePieces& text, const DatePieces& converted) {

@@ -23,6 +23,10 @@ struct DatePieces {
 //! The pieces of a date text (a stored text or a GEDCOM date value).
 DatePieces date_pieces(std::string_view text);
 
+//! Whether every piece of the text reads: date_pieces(text).readable,
+//! found without making the pieces.
+bool date_pieces_readable(std::string_view text);
+
 //! Whether `converted` says everything `text` says: the same numbers in the
 //! same order, and every word of the text among the converted words in order
 //! (a conversion may add the words of a range it read from a dash).

@@ -94,17 +94,23 @@ std::optional<std::int32_t> following_year(std::int32_t year, std::string_view d
   return static_cast<std::int32_t>(named);
 }
 
-std::optional<std::string> to_gedcom_date(std::string_view t) {
-  core::DateValue v = core::parse_date(t);
+namespace {
+
+// to_gedcom_date of the text `t` that reads as `v`.
+std::optional<std::string> gedcom_date_of(std::string_view t, const core::DateValue& v) {
   if (std::holds_alternative<core::DatePhrase>(v.kind) || !writes_whole_dates(v)) return std::nullopt;
   std::string g = core::format_date(v, core::gedcom_months);
   // Pieces do not see the case of letters: a form that differs from the
   // text only there (most dates, "12 Mar 1650" as "12 MAR 1650") has the
   // text's own pieces, and keeps them all whenever they read.
   const bool same_pieces = core::ascii_iequals(t, g);
-  if (same_pieces ? !date_pieces(t).readable : !keeps_every_piece(date_pieces(t), date_pieces(g))) return std::nullopt;
+  if (same_pieces ? !date_pieces_readable(t) : !keeps_every_piece(date_pieces(t), date_pieces(g))) return std::nullopt;
   return g;
 }
+
+}  // namespace
+
+std::optional<std::string> to_gedcom_date(std::string_view t) { return gedcom_date_of(t, core::parse_date(t)); }
 
 bool names_calendar(std::string_view t) {
   if (t.find("@#D") != std::string_view::npos) return true;
@@ -119,8 +125,11 @@ bool names_calendar(std::string_view t) {
   return false;
 }
 
-bool is_gedcom_date_text(std::string_view t) {
-  return !names_calendar(t) && t.find('(') == std::string_view::npos && to_gedcom_date(t).has_value();
+std::optional<core::DateValue> clean_gedcom_date(std::string_view t) {
+  if (names_calendar(t) || t.find('(') != std::string_view::npos) return std::nullopt;
+  core::DateValue v = core::parse_date(t);
+  if (!gedcom_date_of(t, v)) return std::nullopt;
+  return v;
 }
 
 namespace {
@@ -240,9 +249,10 @@ ConvertedDate converted_date(std::string_view t, bool gedcom7) {
 
 const ConvertedDate& cached_date(GedcomLineWriter& w, std::string_view t, ConvertedDate& fresh) {
   if (!w.dates) return fresh = converted_date(t, w.gedcom7);
-  auto& values = w.dates->values;
-  auto it = values.find(t);
-  if (it == values.end()) it = values.emplace(std::string(t), converted_date(t, w.gedcom7)).first;
+  // Most dates are met once: the table is walked once for each, to find
+  // the date or to place it.
+  auto [it, added] = w.dates->values.try_emplace(std::string(t));
+  if (added) it->second = converted_date(t, w.gedcom7);
   return it->second;
 }
 

@@ -4,16 +4,20 @@
 // allowed that 7.0 does not. Records are written as for either version; a
 // look at each written line (its tag, its value and the tags above it)
 // tells whether a record holds such a line, and only those records are read
-// back, brought into 7.0's forms and written again. 5.5.1 files never pass
-// here: they keep what was read.
+// back, brought into 7.0's forms and written again; a record whose only
+// such lines are empty events, and whose other lines would come back as
+// they stand, has its "Y" written in place. 5.5.1 files never pass here:
+// they keep what was read.
 #include "writer_internal.hpp"
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/lexer.hpp"
+#include "date_grammar.hpp"
 #include "text.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -32,20 +36,39 @@ constexpr std::uint64_t tag_key(std::string_view tag) {
   return key;
 }
 
-// A table of tags, held as their keys in order.
+// A table of tags, held as their keys in a table of at least twice as many
+// slots, each key in the slot a multiplication of it names or, when that
+// one is taken, in the next free one after it: the look at each written
+// line asks the tables several times a line, and a key is found in a slot
+// or two where a search of the keys in order compared eight.
 template <std::size_t N>
 class TagSet {
  public:
   constexpr explicit TagSet(const std::string_view (&tags)[N]) {
-    for (std::size_t i = 0; i < N; ++i) keys_[i] = tag_key(tags[i]);
-    std::sort(keys_.begin(), keys_.end());
+    for (std::string_view tag : tags) {
+      const std::uint64_t key = tag_key(tag);
+      std::size_t slot = slot_of(key);
+      while (slots_[slot] != 0 && slots_[slot] != key) slot = (slot + 1) % slot_count;
+      slots_[slot] = key;
+    }
   }
 
   bool contains(std::string_view tag) const { return contains_key(tag_key(tag)); }
-  bool contains_key(std::uint64_t key) const { return std::binary_search(keys_.begin(), keys_.end(), key); }
+  bool contains_key(std::uint64_t key) const {
+    if (key == 0) return false;  // no tag of a table: an empty or long text
+    for (std::size_t slot = slot_of(key);; slot = (slot + 1) % slot_count) {
+      if (slots_[slot] == key) return true;
+      if (slots_[slot] == 0) return false;
+    }
+  }
 
  private:
-  std::array<std::uint64_t, N> keys_{};
+  static constexpr std::size_t slot_count = std::bit_ceil(2 * N);
+  static constexpr std::size_t slot_of(std::uint64_t key) {
+    // The high bits of the product depend on every byte of the tag.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - std::countr_zero(slot_count)));
+  }
+  std::array<std::uint64_t, slot_count> slots_{};  // 0 in a free slot
 };
 
 // The tags of 7.0's structures, CONT included.
@@ -130,9 +153,10 @@ consteval std::uint64_t operator""_tag(const char* tag, std::size_t size) { retu
 // numbers: a look at each written line asks them many times. Equal keys
 // are equal tags but for leading NUL bytes, which no table's tag has.
 struct LineTag {
+  LineTag() = default;
   LineTag(std::string_view text) : text(text), key(tag_key(text)) {}
   std::string_view text;
-  std::uint64_t key;
+  std::uint64_t key = 0;
 
   bool is(std::uint64_t tag) const { return key == tag && text.front() != '\0'; }
   template <std::size_t N>
@@ -144,9 +168,11 @@ struct LineTag {
 // A line as the rules see it: its tag and value and the tags of the two
 // structures above it ("" above a record).
 struct LineContext {
+  LineContext(LineTag tag, std::string_view value, LineTag parent, LineTag grandparent, bool has_children)
+      : tag(tag), value(value), parent(parent), grandparent(grandparent), has_children(has_children) {}
   LineContext(std::string_view tag, std::string_view value, std::string_view parent, std::string_view grandparent,
               bool has_children)
-      : tag(tag), value(value), parent(parent), grandparent(grandparent), has_children(has_children) {}
+      : LineContext(LineTag(tag), value, LineTag(parent), LineTag(grandparent), has_children) {}
   LineTag tag;
   std::string_view value;
   LineTag parent;
@@ -538,36 +564,122 @@ std::optional<WrittenFields> written_fields(std::string_view line) {
   while (i < line.size() && is_digit(line[i])) out.level = out.level * 10 + static_cast<unsigned>(line[i++] - '0');
   if (i == 0 || i >= line.size()) return std::nullopt;
   ++i;
+  // Identifiers and tags are a few bytes: they are walked byte by byte.
+  auto space_from = [&](std::size_t from) {
+    while (from < line.size() && line[from] != ' ') ++from;
+    return from;
+  };
   if (i < line.size() && line[i] == '@') {
-    const std::size_t space = line.find(' ', i);
-    if (space == std::string_view::npos) return std::nullopt;
+    const std::size_t space = space_from(i);
+    if (space == line.size()) return std::nullopt;
     i = space + 1;
   }
-  const std::size_t space = line.find(' ', i);
-  out.tag = line.substr(i, space == std::string_view::npos ? std::string_view::npos : space - i);
-  if (space != std::string_view::npos) out.value = line.substr(space + 1);
+  const std::size_t space = space_from(i);
+  out.tag = line.substr(i, space - i);
+  if (space < line.size()) out.value = line.substr(space + 1);
   return out;
 }
 
-// Whether a line of the written records needs another form. The tags above
-// each line are kept by level; nothing below an extension tag is looked at.
-bool any_line_needs_form(std::string_view text) {
-  std::array<std::string_view, max_node_level + 2> above{};
-  std::optional<LineContext> pending;  // the line before, until the next tells whether it has children
-  unsigned pending_level = 0;
-  unsigned extension_level = max_node_level + 1;  // lines deeper than an extension line are its own
+// An event with nothing on its line or below it, where 7.0 has a place for
+// it: its 7.0 form is the line with "Y", and no other line changes for it.
+bool is_lone_event(const LineContext& line) {
+  return !line.has_children && line.value.empty() && !line.parent.text.empty() && line.tag.in(occurrence_tags) &&
+         has_standard_place(line);
+}
+
+// Whether the tag reads back as written: letters, digits and "_", capitals
+// only unless it is an extension tag.
+bool tag_reads_back(std::string_view tag) {
+  if (tag.empty()) return false;
+  const bool extension = tag.front() == '_';
+  return std::all_of(tag.begin(), tag.end(), [&](char c) {
+    return (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || (extension && c >= 'a' && c <= 'z');
+  });
+}
+
+// Whether the written lines come back unchanged when they are read back as
+// nodes and written again as kept nodes, line by line: valid UTF-8 without
+// carriage returns, tags that read back, no level skipped, no CONC, CONT
+// lines right below the line they continue (before its other lines) with
+// none of their own, no value that starts with "@" but an escaped one, a
+// date escape or a pointer, none at all on a CONT line, and dates already
+// in 7.0's form.
+bool rewritten_unchanged(std::string_view text) {
+  if (text.find('\r') != std::string_view::npos || !core::is_valid_utf8(text)) return false;
+  bool first = true;
+  unsigned before = 0;      // the level of the line before
+  bool after_cont = false;  // the line before is a CONT line
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t lf = text.find('\n', pos);
     if (lf == std::string_view::npos) lf = text.size();
     const auto fields = written_fields(text.substr(pos, lf - pos));
     pos = lf + 1;
+    if (!fields || !tag_reads_back(fields->tag) || fields->tag == "CONC"sv) return false;
+    const unsigned level = fields->level;
+    const bool cont = fields->tag == "CONT"sv;
+    if (!first && (level > before + 1 || (after_cont && level > before))) return false;
+    if (cont && level > 0 && (first || !(level == before + 1 || (level == before && after_cont)))) return false;
+    const std::string_view value = fields->value;
+    if (!value.empty() && value.front() == '@' &&
+        (cont || !(text::starts_with(value, "@@") || text::starts_with(value, "@#D") || is_pointer_value(value))))
+      return false;
+    if (fields->tag == "DATE"sv && !value.empty() && !is_gedcom7_date_value(value)) return false;
+    first = false;
+    before = level;
+    after_cont = cont;
+  }
+  return true;
+}
+
+// What the look at written records found: no line that needs another form;
+// only lone events, when the lines come back unchanged otherwise (the
+// offsets of their lines in the text); or lines that the records have to
+// be read back for.
+struct FormsNeeded {
+  bool any = false;
+  bool only_lone_events = false;
+  std::vector<std::size_t> lone_events;
+};
+
+// Looks at each line of the written records for one that needs another
+// form. The tags above each line are kept by level; nothing below an
+// extension tag is looked at. Once one is found, the records are read back
+// unless every such line is a lone event and the others come back as they
+// were written.
+FormsNeeded lines_needing_form(std::string_view text) {
+  std::array<LineTag, max_node_level + 2> above{};  // each tag's key made once, for the lines below it
+  std::optional<LineContext> pending;               // the line before, until the next tells whether it has children
+  unsigned pending_level = 0;
+  std::size_t pending_start = 0;
+  unsigned extension_level = max_node_level + 1;  // lines deeper than an extension line are its own
+  FormsNeeded found;
+  bool others = false;  // a line needs another form than a lone event's
+  auto look_at_pending = [&] {
+    if (!needs_form(*pending)) return;
+    found.any = true;
+    if (is_lone_event(*pending))
+      found.lone_events.push_back(pending_start);
+    else
+      others = true;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos) lf = text.size();
+    const std::size_t start = pos;
+    const auto fields = written_fields(text.substr(pos, lf - pos));
+    pos = lf + 1;
     // Read back, a line deeper than a node can be would be lost: such a
-    // record stays as it was written.
-    if (!fields || fields->level > max_node_level) return false;
+    // record stays as it was written, unless a line before it was found.
+    if (!fields || fields->level > max_node_level) {
+      if (found.any) return found;
+      return {};
+    }
     if (pending) {
       pending->has_children = fields->level > pending_level;
-      if (needs_form(*pending)) return true;
+      look_at_pending();
+      if (others) return found;
       pending.reset();
     }
     const unsigned level = fields->level;
@@ -578,11 +690,38 @@ bool any_line_needs_form(std::string_view text) {
       extension_level = level;
       continue;
     }
-    pending = LineContext{fields->tag, fields->value, level > 0 ? above[level - 1] : std::string_view{},
-                          level > 1 ? above[level - 2] : std::string_view{}, false};
+    pending = LineContext{above[level], fields->value, level > 0 ? above[level - 1] : LineTag{},
+                          level > 1 ? above[level - 2] : LineTag{}, false};
     pending_level = level;
+    pending_start = start;
   }
-  return pending && needs_form(*pending);
+  if (pending) look_at_pending();
+  found.only_lone_events = found.any && !others && rewritten_unchanged(text);
+  return found;
+}
+
+// Writes the lines again from the first lone event on, each lone event with
+// "Y": the records as they would be read back and written in 7.0's forms.
+void give_lone_events_their_y(GedcomLineWriter& w, std::size_t first_byte,
+                              const std::vector<std::size_t>& lone_events) {
+  const std::size_t from = first_byte + lone_events.front();
+  const std::string lines = w.text.substr(from);
+  w.text.resize(from);
+  std::size_t next_lone = 0;
+  std::size_t pos = 0;
+  while (pos < lines.size()) {
+    std::size_t lf = lines.find('\n', pos);
+    if (lf == std::string::npos) lf = lines.size();
+    const std::string_view line = std::string_view(lines).substr(pos, lf - pos);
+    const WrittenFields fields = *written_fields(line);
+    const std::size_t head_start = line.find(' ') + 1;
+    const std::string_view head =
+        line.substr(head_start, fields.tag.data() + fields.tag.size() - line.data() - head_start);
+    const bool lone = next_lone < lone_events.size() && from + pos == first_byte + lone_events[next_lone];
+    if (lone) ++next_lone;
+    write_gedcom_line(w, fields.level, head, lone ? "Y"sv : fields.value);
+    pos = lf + 1;
+  }
 }
 
 }  // namespace
@@ -591,7 +730,15 @@ bool is_gedcom551_only_tag(std::string_view tag) { return gedcom551_only_tags.co
 
 void conform_records_to_gedcom7(GedcomLineWriter& w, std::size_t first_byte, Gedcom7LeftOut& left_out) {
   const std::string_view written = std::string_view(w.text).substr(first_byte);
-  if (written.empty() || !any_line_needs_form(written)) return;
+  if (written.empty()) return;
+  const FormsNeeded needed = lines_needing_form(written);
+  if (!needed.any) return;
+  // A couple's undated marriage is the usual case: its record is not read
+  // back for a "Y" alone.
+  if (needed.only_lone_events) {
+    give_lone_events_their_y(w, first_byte, needed.lone_events);
+    return;
+  }
   auto parsed = lex_gedcom_lines("0 HEAD\n" + std::string(written), true);
   if (!parsed) return;
   Gedcom7Forms forms(left_out);

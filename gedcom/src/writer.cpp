@@ -22,8 +22,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace qvl::gedcom {
 
@@ -311,13 +314,35 @@ void write_leading_records(GedcomLineWriter& w, const GedcomDocument& doc, const
   if (w.gedcom7) conform_records_to_gedcom7(w, records_start, left_out);
 }
 
+// Puts the items from `first` on before those until then, by a copy of the
+// shorter side and one block move of the other: std::rotate moves a whole
+// file's text byte by byte.
+template <class Items>
+void move_to_front(Items& items, std::size_t first) {
+  using Item = typename Items::value_type;
+  static_assert(std::is_trivially_copyable_v<Item>);
+  Item* data = items.data();
+  const std::size_t size = items.size();
+  const std::size_t moved = size - first;
+  if (first == 0 || moved == 0) return;
+  if (moved <= first) {
+    const std::vector<Item> front(data + first, data + size);
+    std::memmove(data + moved, data, first * sizeof(Item));
+    std::memcpy(data, front.data(), moved * sizeof(Item));
+  } else {
+    const std::vector<Item> back(data, data + first);
+    std::memmove(data, data + first, moved * sizeof(Item));
+    std::memcpy(data + moved, back.data(), first * sizeof(Item));
+  }
+}
+
 // Puts the lines written from `first` on before those written until then,
 // in place: the persons and families go after the records that lead them,
 // which could only be written once the last family was.
 void move_lines_to_front(GedcomLineWriter& w, std::size_t first_byte, std::size_t first_line) {
   LineLog& log = *w.log;
-  std::rotate(w.text.begin(), w.text.begin() + static_cast<std::ptrdiff_t>(first_byte), w.text.end());
-  std::rotate(log.lines.begin(), log.lines.begin() + static_cast<std::ptrdiff_t>(first_line), log.lines.end());
+  move_to_front(w.text, first_byte);
+  move_to_front(log.lines, first_line);
   // Past what the log can point into, the second pass reads the text.
   if (w.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
     log.reads_as_written = false;

@@ -191,10 +191,11 @@ TEST(DateWriterTest, DateLinesByVersion) {
     write_date_lines(again, read);
     EXPECT_EQ(again.text, w70.text) << read;
   }
-  EXPECT_FALSE(is_gedcom_date_text("@#DJULIAN@ 1750"));
-  EXPECT_FALSE(is_gedcom_date_text("INT 1850 (letter)"));
-  EXPECT_FALSE(is_gedcom_date_text("1850 in London"));
-  EXPECT_TRUE(is_gedcom_date_text("12 Jan 1850"));
+  EXPECT_FALSE(clean_gedcom_date("@#DJULIAN@ 1750"));
+  EXPECT_FALSE(clean_gedcom_date("INT 1850 (letter)"));
+  EXPECT_FALSE(clean_gedcom_date("1850 in London"));
+  ASSERT_TRUE(clean_gedcom_date("12 Jan 1850"));
+  EXPECT_EQ(core::format_date(*clean_gedcom_date("12 Jan 1850"), core::gedcom_months), "12 JAN 1850");
   EXPECT_EQ(date_match_key("int 1850 (letter)"), "INT 1850");
   EXPECT_EQ(date_match_key("INT 12 Jan 1850 (as stated)"), "12 JAN 1850");
   EXPECT_EQ(date_match_key(std::nullopt), "");
@@ -223,6 +224,9 @@ TEST(DateWriterTest, ADateKeepsEveryNumberInOrder) {
            Case{"1850-13-45", "", ""},
            Case{"bef. ?", "", ""},
            Case{"1850 12345678901234567890", "", ""},
+           Case{"1 JAN 1234567890123456789", "", ""},
+           Case{"1652/49", "", ""},
+           Case{"21 jan 1652/49", "", ""},
            // These say the same date in another form and still convert.
            Case{"12 January 1850", "12 JAN 1850", "12 JAN 1850"},
            Case{"about 1850", "ABT 1850", "ABT 1850"},
@@ -344,6 +348,85 @@ TEST(WriterTest, AnEventLineHoldsNoDescription) {
       EXPECT_EQ(body(write_gedcom(doc, header(gedcom7)).text),
                 "0 @I1@ INDI\n" + (gedcom7 ? c.lines70.value_or(c.lines) : c.lines));
     }
+  }
+}
+
+// An event with nothing said about it becomes "Y" in 7.0 wherever 7.0
+// has a place for it, and the rest of its record comes out as when the
+// record is read back and written in 7.0's forms: with other lines that
+// need a form, continued notes, escaped values and kept lines.
+TEST(WriterTest, AnEmptyEventIsYWhateverItsRecordHolds) {
+  auto event = [](std::string tag, std::optional<std::string> date = {}) {
+    GEvent e;
+    e.tag = std::move(tag);
+    e.date = std::move(date);
+    return e;
+  };
+  const std::string person = "0 @I1@ INDI\n1 FAMS @F1@\n";
+  struct Case {
+    std::string name;
+    std::vector<GEvent> family_events;
+    std::vector<std::string> family_notes;
+    std::vector<Node> family_kept;
+    std::vector<GEvent> person_events;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"undated marriage", {event("MARR")}, {}, {}, {}, person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n"},
+      {"two empty events and a dated one",
+       {event("ENGA"), event("MARR"), event("DIV", "1850")},
+       {},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 ENGA Y\n1 MARR Y\n1 DIV\n2 DATE 1850\n"},
+      {"continued and escaped notes",
+       {event("MARR")},
+       {"first line\nsecond line", "@home"},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 NOTE first line\n2 CONT second line\n1 NOTE @@home\n"},
+      // Read back, a byte that is no UTF-8 becomes the replacement character.
+      {"a note that is no UTF-8",
+       {event("MARR")},
+       {"caf\xe9"},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 NOTE caf\uFFFD\n"},
+      {"an empty line that goes",
+       {event("MARR"), event("EVEN")},
+       {},
+       {},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n"},
+      {"kept lines, one with no place in 7.0",
+       {event("MARR")},
+       {},
+       {Node{1, std::nullopt, "_MINE", "kept", {}}, Node{1, std::nullopt, "RIN", "77", {}}},
+       {},
+       person + "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR Y\n1 _MINE kept\n1 EXID 77\n2 TYPE https://gedcom.io/terms/v7/RIN\n"},
+      {"a person's empty events",
+       {},
+       {},
+       {},
+       {event("BIRT"), event("MARR"), event("DEAT", "ABT 1900")},
+       "0 @I1@ INDI\n1 BIRT Y\n1 _MARR\n1 DEAT\n2 DATE ABT 1900\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GedcomDocument doc;
+    GIndividual p;
+    p.xref = "I1";
+    p.spouse_of = {"F1"};
+    p.events = c.person_events;
+    doc.individuals.push_back(p);
+    GFamily f;
+    f.xref = "F1";
+    f.husband = "I1";
+    f.events = c.family_events;
+    f.notes = c.family_notes;
+    f.extras.unknown = c.family_kept;
+    doc.families.push_back(f);
+    EXPECT_EQ(body(write_gedcom(doc, header(true)).text), c.body);
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "export_owner_lists.hpp"
 #include "export_records.hpp"
+#include "export_sorted_ids.hpp"
 #include "primary_mark.hpp"
 #include "qvl/core/citation_guidance.hpp"
 #include "qvl/core/date.hpp"
@@ -512,12 +513,16 @@ struct FactTypeRow {
 // typed. Trees repeat their dates, so each distinct text is read once.
 class FactDates {
  public:
+  // Most texts are met once: the table is walked once for each, to find
+  // the text or to place it.
   const std::string& of(std::string_view text) {
-    if (auto known = known_.find(text); known != known_.end()) return known->second;
-    std::string date = gedcom::is_gedcom_date_text(text)
-                           ? core::format_date(core::parse_date(text), core::display_months)
-                           : std::string(text);
-    return known_.emplace(std::string(text), std::move(date)).first->second;
+    auto [known, added] = known_.try_emplace(std::string(text));
+    if (!added) return known->second;
+    if (auto clean = gedcom::clean_gedcom_date(text))
+      known->second = core::format_date(*clean, core::display_months);
+    else
+      known->second = std::string(text);
+    return known->second;
   }
 
  private:
@@ -759,13 +764,13 @@ struct PersonRow {
 // still count as relatives (a family with one of them keeps its links).
 struct PersonRows {
   std::vector<PersonRow> exported;
-  std::unordered_set<std::int64_t> exported_ids;
-  std::unordered_set<std::int64_t> private_ids;
+  SortedIds exported_ids;
+  SortedIds private_ids;
 
   // A partner or parent whose pointer the file may carry.
-  bool visible(std::optional<std::int64_t> id) const { return id && !private_ids.count(*id); }
+  bool visible(std::optional<std::int64_t> id) const { return id && !private_ids.contains(*id); }
   bool is_person(std::optional<std::int64_t> id) const {
-    return id && (exported_ids.count(*id) || private_ids.count(*id));
+    return id && (exported_ids.contains(*id) || private_ids.contains(*id));
   }
 };
 
@@ -775,14 +780,16 @@ struct PersonRows {
   auto rows = each_row(doc, "SELECT id, sex, private FROM person ORDER BY id", [&](const Row& row) {
     std::int64_t id = int_at(row, 0);
     if (exclude_private && int_at(row, 2) != 0) {
-      persons.private_ids.insert(id);
+      persons.private_ids.add(id);
       return;
     }
     persons.exported.push_back({id, core::parse_sex_letter(text_view(row, 1).value_or("U"))});
   });
   if (!rows) return std::unexpected(rows.error());
+  persons.private_ids.finish();
   persons.exported_ids.reserve(persons.exported.size());
-  for (const auto& person : persons.exported) persons.exported_ids.insert(person.id);
+  for (const auto& person : persons.exported) persons.exported_ids.add(person.id);
+  persons.exported_ids.finish();
   return persons;
 }
 
@@ -805,7 +812,7 @@ struct PersonRows {
 // The families written, held by id: the person records point to them, and
 // their cross-references are written once, into the records.
 struct ExportedFamilies {
-  std::unordered_set<std::int64_t> ids;
+  SortedIds ids;
   std::unordered_map<std::int64_t, std::vector<std::int64_t>> of_partner;  // by the partners the file names
   std::unordered_map<std::int64_t, const CoupleRow*> couple_of;            // every couple, written or not
 };
@@ -865,7 +872,7 @@ std::vector<PlannedFamily> plan_families(const std::vector<CoupleRow>& couples, 
     if (exclude_private && couple.is_private) continue;
     children.clear();
     for (const ChildRow& child : links.children_of.of(key_of("relationship", couple.id)))
-      if (!persons.private_ids.count(child.child) && persons.exported_ids.count(child.child))
+      if (!persons.private_ids.contains(child.child) && persons.exported_ids.contains(child.child))
         children.push_back(&child);
     std::optional<std::int64_t> husband = couple.husband_second ? couple.second : couple.first;
     std::optional<std::int64_t> wife = couple.husband_second ? couple.first : couple.second;
@@ -877,10 +884,11 @@ std::vector<PlannedFamily> plan_families(const std::vector<CoupleRow>& couples, 
     if (husband_in) family.husband = husband;
     if (wife_in) family.wife = wife;
     family.children = children;
-    families.ids.insert(couple.id);
+    families.ids.add(couple.id);
     if (husband_in) families.of_partner[*husband].push_back(couple.id);
     if (wife_in) families.of_partner[*wife].push_back(couple.id);
   }
+  families.ids.finish();
   return planned;
 }
 
@@ -933,7 +941,7 @@ void add_child_of(gedcom::GIndividual& record, std::int64_t person, PeopleState&
   child_of.clear();
   for (const ChildRow& link : from.links.parents_of.of(key_of("person", person))) {
     auto couple = from.families.couple_of.find(link.relationship);
-    if (couple == from.families.couple_of.end() || !from.families.ids.count(link.relationship)) continue;
+    if (couple == from.families.couple_of.end() || !from.families.ids.contains(link.relationship)) continue;
     const bool partnered =
         from.persons.is_person(couple->second->first) || from.persons.is_person(couple->second->second);
     for (const auto& [parent, nature] :
@@ -962,7 +970,7 @@ void add_spouse_of(gedcom::GIndividual& record, std::int64_t person, PeopleState
   if (auto entries = from.spouse_entries.find(person); entries != from.spouse_entries.end()) {
     std::sort(entries->second.begin(), entries->second.end());
     for (const auto& entry : entries->second)
-      if (from.families.ids.count(entry.second)) spouse_of.push_back(entry.second);
+      if (from.families.ids.contains(entry.second)) spouse_of.push_back(entry.second);
   }
   const std::size_t ordered = spouse_of.size();
   if (auto partner = from.families.of_partner.find(person); partner != from.families.of_partner.end())
@@ -1096,6 +1104,30 @@ namespace {
   return {};
 }
 
+// The stored templates that sources link to, each written as its text:
+// read once, when the first linked source asks for one.
+class LinkedTemplates {
+ public:
+  // The text of the template with this id; none when no stored template
+  // has it. The store's text when the templates do not read.
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> serialized(store::TreeDocument& doc,
+                                                                                  const std::string& template_id) {
+    if (!texts_) {
+      auto listed = store::templates::list_source_template_rows(doc);
+      if (!listed) return std::unexpected(store::format_store_error(listed.error()));
+      texts_.emplace();
+      for (const core::SourceTemplate& stored : *listed)
+        texts_->try_emplace(stored.id, core::serialize_source_template(stored));
+    }
+    auto found = texts_->find(template_id);
+    if (found == texts_->end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::optional<std::unordered_map<std::string, std::string>> texts_;  // by template id
+};
+
 [[nodiscard]] std::expected<void, std::string> build_sources(store::TreeDocument& doc, Tables& tables,
                                                              gedcom::GedcomDocument& document) {
   auto repositories =
@@ -1138,22 +1170,23 @@ namespace {
                          rows.push_back(std::move(out));
                        });
   if (!read) return read;
+  auto links = store::templates::source_template_links(doc);
+  if (!links) return std::unexpected(store::format_store_error(links.error()));
+  LinkedTemplates templates;
   for (SourceRow& row : rows) {
     gedcom::GSource& source = row.source;
     take_record_extras(tables, "master_source", row.id, source.extras);
-    auto values = store::templates::source_link_field_values(doc, row.id);
-    if (!values) return std::unexpected(store::format_store_error(values.error()));
+    const auto link = links->find(row.id);
     gedcom::CitingDetails& citing = source.extras.citing.edit();
-    citing.template_values = std::move(*values);
+    citing.template_values.clear();
+    if (link != links->end()) citing.template_values = std::move(link->second.field_values);
     if (has_text(row.location)) citing.template_values["publisher_location"] = *row.location;
     if (has_text(row.date)) citing.template_values["published_date"] = *row.date;
-    auto template_id = store::templates::source_template_id_of(doc, row.id);
-    if (!template_id) return std::unexpected(store::format_store_error(template_id.error()));
     citing.source_template.reset();
-    if (*template_id) {
-      auto found = store::templates::find_source_template(doc, **template_id);
-      if (!found) return std::unexpected(store::format_store_error(found.error()));
-      if (*found) citing.source_template = core::serialize_source_template(**found);
+    if (link != links->end() && link->second.template_id) {
+      auto found = templates.serialized(doc, *link->second.template_id);
+      if (!found) return std::unexpected(found.error());
+      citing.source_template = *found;
     }
     citing.native_template_data = row.template_data;
     if (!citing.native_template_data)

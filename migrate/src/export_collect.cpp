@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include "export_records.hpp"
+#include "export_sorted_ids.hpp"
 #include "qvl/migrate/gedcom_export.hpp"
 #include "qvl/store/people/living_test.hpp"
 #include "qvl/store/people/person_detail.hpp"
@@ -496,30 +497,11 @@ void each_other_media_list(gedcom::GedcomDocument& document, Each&& each) {
   for (auto& source : document.sources) each(source.media);
 }
 
-// The ids a record kind writes, ascending: what the file's identifiers and
-// the report lines look up.
-class WrittenIds {
- public:
-  void add(std::int64_t id) {
-    sorted_ = sorted_ && (ids_.empty() || ids_.back() < id);
-    ids_.push_back(id);
-  }
-  void finish() {
-    if (!sorted_) std::sort(ids_.begin(), ids_.end());
-  }
-  bool contains(std::int64_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
-  std::size_t size() const { return ids_.size(); }
-
- private:
-  std::vector<std::int64_t> ids_;
-  bool sorted_ = true;
-};
-
 // The persons and families an export writes, known before the first is
-// written.
+// written: what the file's identifiers and the report lines look up.
 struct WrittenPeople {
-  WrittenIds persons;
-  WrittenIds families;
+  SortedIds persons;
+  SortedIds families;
   std::vector<bool> family_written;  // by family index
   XrefSet family_xrefs;              // only for a scoped export: what the persons' links keep
 

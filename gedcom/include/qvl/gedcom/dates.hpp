@@ -2,6 +2,7 @@
 // holds for a stored date text, and the tests other writers use.
 #pragma once
 
+#include "qvl/core/date.hpp"
 #include "qvl/gedcom/line_writer.hpp"
 
 #include <cstdint>
@@ -25,9 +26,11 @@ std::optional<std::int32_t> following_year(std::int32_t year, std::string_view d
 //! FRENCH_R, GREGORIAN (upper case).
 bool names_calendar(std::string_view text);
 
-//! Whether the stored text already is a clean GEDCOM date: names no
-//! calendar, has no "(" and converts faithfully.
-bool is_gedcom_date_text(std::string_view text);
+//! The date a stored text that already is a clean GEDCOM date reads as:
+//! one that names no calendar, has no "(" and converts faithfully; nothing
+//! for any other text. The date comes with the answer, as the caller would
+//! read the text again for it.
+std::optional<core::DateValue> clean_gedcom_date(std::string_view text);
 
 //! The DATE value for the target version. In 5.5.1 a text that does not
 //! convert comes back unchanged; in 7.0 the value is always a 7.0 date value,

@@ -38,6 +38,27 @@ std::expected<core::TemplateValues, StoreError> source_link_field_values(TreeDoc
   return core::parse_field_values(*text);
 }
 
+std::expected<std::unordered_map<std::int64_t, SourceTemplateLink>, StoreError> source_template_links(
+    TreeDocument& doc) {
+  std::unordered_map<std::int64_t, SourceTemplateLink> links;
+  QVL_CHECK(for_each_row(
+      doc,
+      "SELECT l.master_source_id, t.template_id, l.field_values FROM source_template_link l "
+      "LEFT JOIN source_template t ON t.id=l.template_id",
+      {},
+      [&](const Row& row) -> std::expected<void, StoreError> {
+        QVL_TRY(source, row.get_i64(0));
+        QVL_TRY(template_id, row.get_optional_text(1));
+        QVL_TRY(values, row.get_optional_text(2));
+        SourceTemplateLink& link = links[source];
+        link.template_id = std::move(template_id);
+        if (values) link.field_values = core::parse_field_values(*values);
+        return {};
+      },
+      StatementSource::Plain));
+  return links;
+}
+
 std::expected<std::map<std::string, std::string>, StoreError> source_canonical_columns(TreeDocument& doc,
                                                                                        std::int64_t master_source_id) {
   static constexpr std::array<std::string_view, 6> columns = {

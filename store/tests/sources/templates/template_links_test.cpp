@@ -100,6 +100,40 @@ TEST_F(TemplateLinks, UnreadableLinkValuesReadAsNone) {
   EXPECT_TRUE(source_link_field_values(doc(), 1)->empty());
 }
 
+TEST_F(TemplateLinks, AllLinksReadAtOnceAsEachSourceReadsItsOwn) {
+  linked_source("'T', NULL, NULL, NULL, NULL, NULL", R"({"title":"Shared","page":"p. 2"})");
+  exec(
+      "INSERT INTO master_source(id, title) VALUES(2, 'Unlinked'), (3, 'Broken values'), (4, 'List values'), "
+      "(5, 'Built-in');"
+      "INSERT INTO source_template_link(master_source_id, template_id, field_values) VALUES"
+      "(3, 50, '{broken'), (4, 50, '[\"title\"]'),"
+      "(5, (SELECT id FROM source_template WHERE template_id='birth-certificate'), '{\"person\":\"Ann\"}')");
+  auto links = source_template_links(doc());
+  ASSERT_TRUE(links) << error_of(links);
+  struct Case {
+    std::int64_t source;
+    std::optional<std::string> template_id;
+    TemplateValues values;
+  };
+  const std::vector<Case> cases = {
+      {1, "tl", {{"page", "p. 2"}, {"title", "Shared"}}},
+      {3, "tl", {}},
+      {4, "tl", {}},
+      {5, "birth-certificate", {{"person", "Ann"}}},
+  };
+  EXPECT_EQ(links->size(), cases.size());
+  EXPECT_FALSE(links->contains(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ASSERT_TRUE(links->contains(c.source));
+    const SourceTemplateLink& link = links->at(c.source);
+    EXPECT_EQ(link.template_id, c.template_id);
+    EXPECT_EQ(link.field_values, c.values);
+    EXPECT_EQ(link.template_id, *source_template_id_of(doc(), c.source));
+    EXPECT_EQ(link.field_values, *source_link_field_values(doc(), c.source));
+  }
+}
+
 TEST_F(TemplateLinks, SnapshotHoldsTheSourcesTemplateRowsOnly) {
   linked_source("'T', NULL, NULL, NULL, NULL, NULL", "{}");
   exec(

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -56,6 +57,19 @@ std::optional<std::string_view> canonical_column_of(std::string_view key);
 //! unreadable map. A failing read is the error.
 [[nodiscard]] std::expected<core::TemplateValues, StoreError> source_link_field_values(TreeDocument& doc,
                                                                                        std::int64_t master_source_id);
+
+//! One source's template link: the linked template's id text (none when
+//! its template row is gone) and the link's shared values.
+struct SourceTemplateLink {
+  std::optional<std::string> template_id;  //!< as source_template_id_of gives it
+  core::TemplateValues field_values;       //!< as source_link_field_values gives them
+};
+
+//! The template link of every source that has one, by source id, read at
+//! once for a pass over all sources; a source without a link is not listed.
+//! A failing read is the error.
+[[nodiscard]] std::expected<std::unordered_map<std::int64_t, SourceTemplateLink>, StoreError> source_template_links(
+    TreeDocument& doc);
 
 //! The source's canonical columns that hold more than white space, by
 //! column name (title, author, publisher_name, publisher_location,
