@@ -5,10 +5,14 @@
 // program removes every one of them, found through the staging journal.
 // And a writer that is only stopped keeps its files through the sweep of
 // a start beside it, then finishes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <fstream>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "backup/backup_test_support.hpp"
+#include "qvl/core/file_descriptor.hpp"
 #include "host/program_session.hpp"
 #include "host/running_program.hpp"
 #include "qvl/migrate/gedcom_import.hpp"
@@ -60,6 +65,23 @@ std::vector<fs::path> written_under(const fs::path& folder) {
   for (auto& file : files_under(folder))
     if (!file.filename().string().starts_with(".quorvel-write-test-")) written.push_back(std::move(file));
   return written;
+}
+
+// The files below `folder` that a writer holds locked, in order. A file
+// caught between its creation and its writer's lock is not held yet: a
+// sweep may take it, and its writer then makes another.
+std::vector<fs::path> held_under(const fs::path& folder) {
+  std::vector<fs::path> held;
+  for (auto& file : files_under(folder)) {
+    core::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) held.push_back(std::move(file));
+  }
+  std::sort(held.begin(), held.end());
+  return held;
+}
+
+bool all_still_there(const std::vector<fs::path>& files) {
+  return std::all_of(files.begin(), files.end(), [](const fs::path& file) { return fs::exists(file); });
 }
 
 // Waits until `condition` holds, as long as `limit`; gives whether it did.
@@ -209,21 +231,31 @@ TEST_F(KilledWriters, ALiveWritersFilesOutlastTheSweepOfAStartBesideIt) {
     return page.call("backup_create", {{"outPath", target.string()}, {"includeMedia", true}});
   });
   ASSERT_TRUE(wait_until([&] { return !written_under(folder).empty(); }, 60s));
-  // Stopped, the writer holds its files as a running one does.
-  ASSERT_EQ(kill(writer.pid(), SIGSTOP), 0);
-  int stopped = 0;
-  ASSERT_EQ(waitpid(writer.pid(), &stopped, WUNTRACED), writer.pid());
-  ASSERT_TRUE(WIFSTOPPED(stopped));
-  const std::vector<fs::path> written = files_under(folder);
-  const std::vector<fs::path> noted = files_under(journal);
-  ASSERT_FALSE(written.empty());
-  ASSERT_FALSE(noted.empty()) << "the staged file was not noted";
+  // Stopped, the writer holds its files as a running one does; stopped
+  // before it has locked both its staged file and its journal entry, it
+  // goes on a moment and is stopped again.
+  std::vector<fs::path> written, noted;
+  bool stopped_holding = false;
+  for (int attempt = 0; attempt < 100 && !stopped_holding; ++attempt) {
+    if (attempt > 0) {
+      ASSERT_EQ(kill(writer.pid(), SIGCONT), 0);
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(kill(writer.pid(), SIGSTOP), 0);
+    int stopped = 0;
+    ASSERT_EQ(waitpid(writer.pid(), &stopped, WUNTRACED), writer.pid());
+    ASSERT_TRUE(WIFSTOPPED(stopped));
+    written = held_under(folder);
+    noted = held_under(journal);
+    stopped_holding = !written.empty() && !noted.empty();
+  }
+  ASSERT_TRUE(stopped_holding) << "the writer was never stopped holding its staged file and its entry";
   {
     RunningProgram beside = start();
     const ProgramSession other(beside);
     EXPECT_EQ(other.call("recent_trees").status, 200);
-    EXPECT_EQ(files_under(folder), written) << "the sweep took a live writer's file";
-    EXPECT_EQ(files_under(journal), noted);
+    EXPECT_TRUE(all_still_there(written)) << "the sweep took a live writer's file of" << listed(written);
+    EXPECT_TRUE(all_still_there(noted)) << "the sweep took a live writer's entry of" << listed(noted);
   }
   ASSERT_EQ(kill(writer.pid(), SIGCONT), 0);
   const BridgeAnswer done = answer.get();
