@@ -262,13 +262,18 @@ void add_scanned(std::basic_string_view<Char> s, DatePieces& out) {
   }
 }
 
+// Whether the token is an ISO or numeric date, whose pieces are then added.
+bool add_date_form(std::string_view token, DatePieces& out) {
+  // Both forms begin with their digits (or the minus of an era).
+  const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
+  return may_be_form && (add_iso_date(token, out) || add_numeric_date(token, out));
+}
+
 // The pieces of one white-space-free token; false once a piece did not
 // read.
 template <class Char>
 bool add_token(std::string_view token, DatePieces& out) {
-  // Both forms begin with their digits (or the minus of an era).
-  const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
-  if (may_be_form && (add_iso_date(token, out) || add_numeric_date(token, out))) return true;
+  if (add_date_form(token, out)) return true;
   if constexpr (std::is_same_v<Char, char>)
     add_scanned(token, out);
   else
@@ -281,6 +286,21 @@ bool is_ascii(std::string_view text) {
 }
 
 bool is_ascii_white_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// Gives each white-space-free token of an ASCII text to `take` until it
+// answers false; whether every token was taken.
+template <class TakeToken>
+bool each_ascii_token(std::string_view text, TakeToken take) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_ascii_white_space(text[i])) ++i;
+    std::size_t end = i;
+    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
+    if (end > i && !take(text.substr(i, end - i))) return false;
+    i = end;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -295,34 +315,18 @@ DatePieces date_pieces(std::string_view text) {
       if (!add_token<char32_t>(token, out)) break;
     return out;
   }
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_ascii_white_space(text[i])) ++i;
-    std::size_t end = i;
-    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
-    if (end > i && !add_token<char>(text.substr(i, end - i), out)) break;
-    i = end;
-  }
+  each_ascii_token(text, [&](std::string_view token) { return add_token<char>(token, out); });
   return out;
 }
 
 bool date_pieces_readable(std::string_view text) {
   if (!is_ascii(text)) return date_pieces(text).readable;
   DatePieces forms;  // what a numeric or ISO form adds, not looked at
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_ascii_white_space(text[i])) ++i;
-    std::size_t end = i;
-    while (end < text.size() && !is_ascii_white_space(text[end])) ++end;
-    const std::string_view token = text.substr(i, end - i);
-    i = end;
-    if (token.empty()) continue;
-    const bool may_be_form = is_date_digit(code_point(token.front())) || token.front() == '-';
-    if (may_be_form && (add_iso_date(token, forms) || add_numeric_date(token, forms))) continue;
+  return each_ascii_token(text, [&](std::string_view token) {
+    if (add_date_form(token, forms)) return true;
     // The numbers of the token as add_scanned reads them; words never make
     // a token unreadable.
-    std::size_t k = 0;
-    while (k < token.size()) {
+    for (std::size_t k = 0; k < token.size();) {
       if (!is_date_digit(code_point(token[k]))) {
         ++k;
         continue;
@@ -331,8 +335,8 @@ bool date_pieces_readable(std::string_view text) {
       if (!end) return false;
       k = *end;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool keeps_every_piece(const DatePieces& text, const DatePieces& converted) {

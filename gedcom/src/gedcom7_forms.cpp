@@ -4,15 +4,12 @@
 // allowed that 7.0 does not. Records are written as for either version; a
 // look at each written line (its tag, its value and the tags above it)
 // tells whether a record holds such a line, and only those records are read
-// back, brought into 7.0's forms and written again; a record whose only
-// such lines are empty events, and whose other lines would come back as
-// they stand, has its "Y" written in place. 5.5.1 files never pass here:
-// they keep what was read.
+// back, brought into 7.0's forms and written again. 5.5.1 files never pass
+// here: they keep what was read.
 #include "writer_internal.hpp"
 
 #include "qvl/core/unicode.hpp"
 #include "qvl/gedcom/lexer.hpp"
-#include "date_grammar.hpp"
 #include "text.hpp"
 
 #include <algorithm>
@@ -580,106 +577,25 @@ std::optional<WrittenFields> written_fields(std::string_view line) {
   return out;
 }
 
-// An event with nothing on its line or below it, where 7.0 has a place for
-// it: its 7.0 form is the line with "Y", and no other line changes for it.
-bool is_lone_event(const LineContext& line) {
-  return !line.has_children && line.value.empty() && !line.parent.text.empty() && line.tag.in(occurrence_tags) &&
-         has_standard_place(line);
-}
-
-// Whether the tag reads back as written: letters, digits and "_", capitals
-// only unless it is an extension tag.
-bool tag_reads_back(std::string_view tag) {
-  if (tag.empty()) return false;
-  const bool extension = tag.front() == '_';
-  return std::all_of(tag.begin(), tag.end(), [&](char c) {
-    return (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || (extension && c >= 'a' && c <= 'z');
-  });
-}
-
-// Whether the written lines come back unchanged when they are read back as
-// nodes and written again as kept nodes, line by line: valid UTF-8 without
-// carriage returns, tags that read back, no level skipped, no CONC, CONT
-// lines right below the line they continue (before its other lines) with
-// none of their own, no value that starts with "@" but an escaped one, a
-// date escape or a pointer, none at all on a CONT line, and dates already
-// in 7.0's form.
-bool rewritten_unchanged(std::string_view text) {
-  if (text.find('\r') != std::string_view::npos || !core::is_valid_utf8(text)) return false;
-  bool first = true;
-  unsigned before = 0;      // the level of the line before
-  bool after_cont = false;  // the line before is a CONT line
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t lf = text.find('\n', pos);
-    if (lf == std::string_view::npos) lf = text.size();
-    const auto fields = written_fields(text.substr(pos, lf - pos));
-    pos = lf + 1;
-    if (!fields || !tag_reads_back(fields->tag) || fields->tag == "CONC"sv) return false;
-    const unsigned level = fields->level;
-    const bool cont = fields->tag == "CONT"sv;
-    if (!first && (level > before + 1 || (after_cont && level > before))) return false;
-    if (cont && level > 0 && (first || !(level == before + 1 || (level == before && after_cont)))) return false;
-    const std::string_view value = fields->value;
-    if (!value.empty() && value.front() == '@' &&
-        (cont || !(text::starts_with(value, "@@") || text::starts_with(value, "@#D") || is_pointer_value(value))))
-      return false;
-    if (fields->tag == "DATE"sv && !value.empty() && !is_gedcom7_date_value(value)) return false;
-    first = false;
-    before = level;
-    after_cont = cont;
-  }
-  return true;
-}
-
-// What the look at written records found: no line that needs another form;
-// only lone events, when the lines come back unchanged otherwise (the
-// offsets of their lines in the text); or lines that the records have to
-// be read back for.
-struct FormsNeeded {
-  bool any = false;
-  bool only_lone_events = false;
-  std::vector<std::size_t> lone_events;
-};
-
-// Looks at each line of the written records for one that needs another
-// form. The tags above each line are kept by level; nothing below an
-// extension tag is looked at. Once one is found, the records are read back
-// unless every such line is a lone event and the others come back as they
-// were written.
-FormsNeeded lines_needing_form(std::string_view text) {
+// Whether a line of the written records needs another form. The tags above
+// each line are kept by level; nothing below an extension tag is looked at.
+bool any_line_needs_form(std::string_view text) {
   std::array<LineTag, max_node_level + 2> above{};  // each tag's key made once, for the lines below it
   std::optional<LineContext> pending;               // the line before, until the next tells whether it has children
   unsigned pending_level = 0;
-  std::size_t pending_start = 0;
   unsigned extension_level = max_node_level + 1;  // lines deeper than an extension line are its own
-  FormsNeeded found;
-  bool others = false;  // a line needs another form than a lone event's
-  auto look_at_pending = [&] {
-    if (!needs_form(*pending)) return;
-    found.any = true;
-    if (is_lone_event(*pending))
-      found.lone_events.push_back(pending_start);
-    else
-      others = true;
-  };
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t lf = text.find('\n', pos);
     if (lf == std::string_view::npos) lf = text.size();
-    const std::size_t start = pos;
     const auto fields = written_fields(text.substr(pos, lf - pos));
     pos = lf + 1;
     // Read back, a line deeper than a node can be would be lost: such a
-    // record stays as it was written, unless a line before it was found.
-    if (!fields || fields->level > max_node_level) {
-      if (found.any) return found;
-      return {};
-    }
+    // record stays as it was written.
+    if (!fields || fields->level > max_node_level) return false;
     if (pending) {
       pending->has_children = fields->level > pending_level;
-      look_at_pending();
-      if (others) return found;
+      if (needs_form(*pending)) return true;
       pending.reset();
     }
     const unsigned level = fields->level;
@@ -693,35 +609,8 @@ FormsNeeded lines_needing_form(std::string_view text) {
     pending = LineContext{above[level], fields->value, level > 0 ? above[level - 1] : LineTag{},
                           level > 1 ? above[level - 2] : LineTag{}, false};
     pending_level = level;
-    pending_start = start;
   }
-  if (pending) look_at_pending();
-  found.only_lone_events = found.any && !others && rewritten_unchanged(text);
-  return found;
-}
-
-// Writes the lines again from the first lone event on, each lone event with
-// "Y": the records as they would be read back and written in 7.0's forms.
-void give_lone_events_their_y(GedcomLineWriter& w, std::size_t first_byte,
-                              const std::vector<std::size_t>& lone_events) {
-  const std::size_t from = first_byte + lone_events.front();
-  const std::string lines = w.text.substr(from);
-  w.text.resize(from);
-  std::size_t next_lone = 0;
-  std::size_t pos = 0;
-  while (pos < lines.size()) {
-    std::size_t lf = lines.find('\n', pos);
-    if (lf == std::string::npos) lf = lines.size();
-    const std::string_view line = std::string_view(lines).substr(pos, lf - pos);
-    const WrittenFields fields = *written_fields(line);
-    const std::size_t head_start = line.find(' ') + 1;
-    const std::string_view head =
-        line.substr(head_start, fields.tag.data() + fields.tag.size() - line.data() - head_start);
-    const bool lone = next_lone < lone_events.size() && from + pos == first_byte + lone_events[next_lone];
-    if (lone) ++next_lone;
-    write_gedcom_line(w, fields.level, head, lone ? "Y"sv : fields.value);
-    pos = lf + 1;
-  }
+  return pending && needs_form(*pending);
 }
 
 }  // namespace
@@ -730,15 +619,7 @@ bool is_gedcom551_only_tag(std::string_view tag) { return gedcom551_only_tags.co
 
 void conform_records_to_gedcom7(GedcomLineWriter& w, std::size_t first_byte, Gedcom7LeftOut& left_out) {
   const std::string_view written = std::string_view(w.text).substr(first_byte);
-  if (written.empty()) return;
-  const FormsNeeded needed = lines_needing_form(written);
-  if (!needed.any) return;
-  // A couple's undated marriage is the usual case: its record is not read
-  // back for a "Y" alone.
-  if (needed.only_lone_events) {
-    give_lone_events_their_y(w, first_byte, needed.lone_events);
-    return;
-  }
+  if (written.empty() || !any_line_needs_form(written)) return;
   auto parsed = lex_gedcom_lines("0 HEAD\n" + std::string(written), true);
   if (!parsed) return;
   Gedcom7Forms forms(left_out);
